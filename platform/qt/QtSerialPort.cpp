@@ -1,0 +1,197 @@
+#include "platform/qt/QtSerialPort.h"
+
+#include "platform/PortSettings.h"
+
+#include <QHash>
+
+#ifdef Q_OS_LINUX
+#include <linux/serial.h>
+#include <sys/ioctl.h>
+#endif
+
+namespace {
+constexpr int LinePollMs = 20;
+} // namespace
+
+QtSerialPort::QtSerialPort()
+{
+    m_poll.setInterval(LinePollMs);
+    QObject::connect(&m_poll, &QTimer::timeout, [this] { pollLines(); });
+    QObject::connect(&m_port, &QSerialPort::readyRead, [this] { raise(Event::Receive); });
+    QObject::connect(&m_port, &QSerialPort::errorOccurred,
+                     [this](QSerialPort::SerialPortError e) { onError(e); });
+    m_port.setReadBufferSize(1024);
+}
+
+QtSerialPort::~QtSerialPort()
+{
+    close();
+}
+
+void QtSerialPort::setPortName(const QString &name)
+{
+    m_port.setPortName(name);
+}
+
+QString QtSerialPort::portName() const
+{
+    return m_port.portName();
+}
+
+bool QtSerialPort::open()
+{
+    if (m_port.isOpen())
+        return true;
+    if (!m_port.open(QIODevice::ReadWrite))
+        return false;
+    applySettings(m_settings);
+    m_port.setFlowControl(QSerialPort::NoFlowControl);
+    requestLowLatency();
+    m_lastLines = m_port.pinoutSignals();
+    m_poll.start();
+    return true;
+}
+
+void QtSerialPort::close()
+{
+    m_poll.stop();
+    if (m_port.isOpen())
+        m_port.close();
+}
+
+bool QtSerialPort::isOpen() const
+{
+    return m_port.isOpen();
+}
+
+bool QtSerialPort::applySettings(const QString &text)
+{
+    PortSettings s;
+    if (!PortSettings::parse(text, &s))
+        return false;
+    m_settings = text;
+    if (!m_port.isOpen())
+        return true;
+    static const QHash<QChar, QSerialPort::Parity> parities = {
+        {u'N', QSerialPort::NoParity},   {u'E', QSerialPort::EvenParity},
+        {u'O', QSerialPort::OddParity},  {u'M', QSerialPort::MarkParity},
+        {u'S', QSerialPort::SpaceParity},
+    };
+    return m_port.setBaudRate(s.baud) && m_port.setParity(parities.value(s.parity))
+        && m_port.setDataBits(QSerialPort::DataBits(s.dataBits))
+        && m_port.setStopBits(s.stopBits == 2 ? QSerialPort::TwoStop : QSerialPort::OneStop);
+}
+
+void QtSerialPort::setDtr(bool on)
+{
+    if (m_port.isOpen())
+        m_port.setDataTerminalReady(on);
+}
+
+void QtSerialPort::setRts(bool on)
+{
+    if (m_port.isOpen())
+        m_port.setRequestToSend(on);
+}
+
+bool QtSerialPort::dtr() const
+{
+    return m_port.isOpen() && m_port.isDataTerminalReady();
+}
+
+bool QtSerialPort::rts() const
+{
+    return m_port.isOpen() && m_port.isRequestToSend();
+}
+
+bool QtSerialPort::cts() const
+{
+    return m_port.isOpen() && (m_port.pinoutSignals() & QSerialPort::ClearToSendSignal);
+}
+
+bool QtSerialPort::dsr() const
+{
+    return m_port.isOpen() && (m_port.pinoutSignals() & QSerialPort::DataSetReadySignal);
+}
+
+bool QtSerialPort::cd() const
+{
+    return m_port.isOpen() && (m_port.pinoutSignals() & QSerialPort::DataCarrierDetectSignal);
+}
+
+int QtSerialPort::bytesWaiting() const
+{
+    return int(m_port.bytesAvailable());
+}
+
+int QtSerialPort::takeByte()
+{
+    char c = 0;
+    if (!m_port.getChar(&c))
+        return -1;
+    return quint8(c);
+}
+
+void QtSerialPort::write(const QByteArray &bytes)
+{
+    m_port.write(bytes);
+    m_port.flush();
+}
+
+void QtSerialPort::discardOutput()
+{
+    m_port.clear(QSerialPort::Output);
+}
+
+void QtSerialPort::pollLines()
+{
+    const QSerialPort::PinoutSignals lines = m_port.pinoutSignals();
+    const QSerialPort::PinoutSignals changed = lines ^ m_lastLines;
+    m_lastLines = lines;
+    if (changed & QSerialPort::ClearToSendSignal)
+        raise(Event::CtsChange);
+    if (changed & QSerialPort::DataSetReadySignal)
+        raise(Event::DsrChange);
+    if (changed & QSerialPort::DataCarrierDetectSignal)
+        raise(Event::CdChange);
+    if ((changed & lines) & QSerialPort::RingIndicatorSignal)
+        raise(Event::Ring);
+}
+
+void QtSerialPort::onError(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::NoError:
+    case QSerialPort::TimeoutError:
+    case QSerialPort::OpenError:
+    case QSerialPort::DeviceNotFoundError:
+    case QSerialPort::PermissionError:
+    case QSerialPort::NotOpenError:
+        // Open failures are answered by open(); the rest is no line event.
+        return;
+    case QSerialPort::ResourceError:
+        // The device went away (an adapter pulled from its socket): say so
+        // once and stop touching it, rather than erroring on every poll.
+        m_poll.stop();
+        raise(Event::Unknown);
+        m_port.close();
+        return;
+    default:
+        raise(Event::Unknown);
+        return;
+    }
+}
+
+void QtSerialPort::requestLowLatency()
+{
+#ifdef Q_OS_LINUX
+    // USB serial adapters otherwise hold each reply back for up to 16 ms.
+    // Drivers that do not know the request refuse it; the port works anyway.
+    serial_struct serial{};
+    const int fd = int(m_port.handle());
+    if (fd < 0 || ioctl(fd, TIOCGSERIAL, &serial) != 0)
+        return;
+    serial.flags |= ASYNC_LOW_LATENCY;
+    ioctl(fd, TIOCSSERIAL, &serial);
+#endif
+}
