@@ -108,7 +108,7 @@ void applyClips(ChannelSignals &inputs, std::span<const Clip> clips, int scan)
 void recordScans(PresetBuilder &builder, int counted, std::optional<int> batterySinksAt,
                  std::span<const Clip> clips = {})
 {
-    const TestSetup &setup = builder.setup();
+    const PresetTest &setup = builder.setup();
     ChannelSignals inputs;
     inputs.setSeed(ChannelSignals::seedFor(builder.identity().serialNumber.toLatin1()));
     const int wakeUps = setup.waitSeconds > 255 ? 2 : 1;
@@ -136,9 +136,9 @@ void recordScans(PresetBuilder &builder, int counted, std::optional<int> battery
     }
 }
 
-TestSetup finishedSetup(const QDateTime &now)
+PresetTest finishedSetup(const QDateTime &now)
 {
-    TestSetup setup;
+    PresetTest setup;
     setup.periodSeconds = 60;
     setup.waitSeconds = 120;
     setup.scans = 3000;
@@ -155,7 +155,7 @@ TestSetup finishedSetup(const QDateTime &now)
     return setup;
 }
 
-void buildFinished(PresetBuilder &builder, const LoggerIdentity &id, const TestSetup &setup)
+void buildFinished(PresetBuilder &builder, const LoggerIdentity &id, const PresetTest &setup)
 {
     calibrateFieldChannels(builder, id, 4, setup.initTime.date().addYears(1));
     builder.initializeTest(setup);
@@ -198,7 +198,7 @@ LoggerImage oldHeader(const QDateTime &now)
 {
     const LoggerIdentity id = identity("T410-8MC", "00041005", "Z823", 8, 1, 3);
     PresetBuilder builder(id, now.addDays(-700));
-    TestSetup setup = finishedSetup(now);
+    PresetTest setup = finishedSetup(now);
     setup.headerVersion = "0751";
     buildFinished(builder, id, setup);
     markDownloaded(builder, id, now.addDays(-1));
@@ -210,7 +210,7 @@ LoggerImage logging(const QDateTime &now)
 {
     const LoggerIdentity id = identity("T410-4UA", "00041003", "Z823", 4, 1, 4);
     PresetBuilder builder(id, now.addDays(-200));
-    TestSetup setup;
+    PresetTest setup;
     setup.periodSeconds = 10;
     setup.waitSeconds = 60;
     setup.scans = 8640;

@@ -143,7 +143,7 @@ void PresetBuilder::setNotes(const QString &notes)
         m_header.text(0x0E00 + line * 16, stored.mid(line * 16, 16));
 }
 
-void PresetBuilder::initializeTest(const TestSetup &setup)
+void PresetBuilder::initializeTest(const PresetTest &setup)
 {
     m_setup = setup;
     const QDateTime start = startTime();

@@ -23,7 +23,7 @@ struct LoggerIdentity
 };
 
 // A test as an initialization sets it up.
-struct TestSetup
+struct PresetTest
 {
     int periodSeconds = 60;
     int waitSeconds = 0;
@@ -73,7 +73,7 @@ public:
 
     // Writes the test lines and the live block as an initialization does,
     // and leaves logging and dump output on.
-    void initializeTest(const TestSetup &setup);
+    void initializeTest(const PresetTest &setup);
     QDateTime startTime() const;
     // Records one scan as the firmware does, keeping the live block current;
     // false when memory is full (the status byte then says so). The wake-up
@@ -97,7 +97,7 @@ public:
     QDateTime scanTime(int k) const;
 
     const LoggerIdentity &identity() const { return m_identity; }
-    const TestSetup &setup() const { return m_setup; }
+    const PresetTest &setup() const { return m_setup; }
     int scansTaken() const { return m_scansTaken; }
     LoggerImage image() const { return m_image; }
 
@@ -114,7 +114,7 @@ private:
     LoggerImage m_image;
     HeaderWriter m_header;
     std::unique_ptr<ScanWriter> m_scans;
-    TestSetup m_setup;
+    PresetTest m_setup;
     int m_batteryTrip = 0;
     quint8 m_memoryByte = 0;
     int m_scansTaken = 0;

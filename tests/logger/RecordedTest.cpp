@@ -53,7 +53,7 @@ LoggerImage RecordedTest::image() const
     PresetBuilder builder(id, QDateTime(QDate(2025, 6, 1), QTime(9, 0)));
     for (int c = 0; c < calibration.size(); ++c)
         builder.calibrate(c + 1, calibration[c]);
-    TestSetup setup;
+    PresetTest setup;
     setup.periodSeconds = periodSeconds;
     setup.waitSeconds = waitSeconds;
     setup.scans = counted;

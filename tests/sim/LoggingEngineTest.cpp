@@ -17,14 +17,14 @@ QByteArray setupLine(int period, int wait, int scans, int channels, int pointer 
            + hexField(channels, 2) + hexField(pointer, 6);
 }
 
-struct TestSetup
+struct EngineSetup
 {
     int period, wait, scans, channels, monitor;
     int batteryTrip = 0, supplyTrip = 0;
 };
 
 // Writes page 00 the way an initialization does and switches logging on.
-void initialize(SimWire &wire, const TestSetup &t)
+void initialize(SimWire &wire, const EngineSetup &t)
 {
     wire.write('q', "#00");
     wire.write('b', "0050#" + hexField(t.batteryTrip, 4) + hexField(t.supplyTrip, 4)
@@ -149,7 +149,7 @@ ChannelSignals::Sample scanSample(const ChannelSignals::Sample &first, int i, in
 TEST(LoggingEngine, InitializedTestFillsMemoryWithTaggedScansStatusWordAndCounters)
 {
     SimWire wire;
-    const TestSetup t{10, 30, 20, 3, 2, 1024, 768};
+    const EngineSetup t{10, 30, 20, 3, 2, 1024, 768};
     initialize(wire, t);
     const ChannelSignals::Sample first = wire.logger.inputs().lastSample();
     wire.wait(105); // the scan at switch-on, then scans at 30, 40 ... 100 s
