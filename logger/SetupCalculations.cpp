@@ -12,12 +12,6 @@ namespace {
 constexpr qint32 DefaultMemorySize = 0x8000;
 constexpr qint16 DefaultBytesPerReading = 2;
 constexpr qint32 MaxCalInterval = 255;
-// A max-scans figure at or beyond these is no figure at all: the duration is
-// worked out from 10 scans instead.
-constexpr qint32 SecsCapAbove = 86000000;
-constexpr qint32 MinutesCap = 3932000;
-constexpr qint32 HoursCap = 65500;
-constexpr qint32 CappedScans = 10;
 
 } // namespace
 
@@ -93,18 +87,14 @@ Duration loggingDuration(Unit unit, double value, qint32 maxScans, double previo
     Duration d{maxScans, 0, previousDuration};
     double secondsPerUnit = 1;
     switch (unit) {
+    // Every scan that fits is taken and written to the logger, however long
+    // the test lasts: the duration is worked out in double precision.
     case Unit::Secs:
-        if (d.maxScans > SecsCapAbove)
-            d.maxScans = CappedScans;
         break;
     case Unit::Minutes:
-        if (d.maxScans >= MinutesCap)
-            d.maxScans = CappedScans;
         secondsPerUnit = 60;
         break;
     case Unit::Hours:
-        if (d.maxScans >= HoursCap)
-            d.maxScans = CappedScans;
         secondsPerUnit = 3600;
         break;
     case Unit::None:

@@ -92,15 +92,12 @@ TEST(SetupCalculations, LoggingDurationPerUnitWithItsCapOnMaxScans)
     const Case cases[] = {
         {"seconds", Unit::Secs, 60, 4095, {4095, 60, 245700}},
         {"fractional seconds round half to even", Unit::Secs, 2.5, 100, {100, 2, 250}},
-        {"seconds at the cap", Unit::Secs, 1, 86000000, {86000000, 1, 86000000}},
-        {"seconds beyond the cap", Unit::Secs, 1, 86000001, {10, 1, 10}},
+        {"seconds, many scans", Unit::Secs, 1, 86000001, {86000001, 1, 86000001}},
         {"minutes", Unit::Minutes, 1, 4095, {4095, 60, 245700}},
         {"a tenth of a minute", Unit::Minutes, 0.1, 10, {10, 6, 60}},
-        {"minutes below the cap", Unit::Minutes, 1, 3931999, {3931999, 60, 235919940}},
-        {"minutes at the cap", Unit::Minutes, 1, 3932000, {10, 60, 600}},
+        {"minutes, many scans", Unit::Minutes, 1092, 3932000, {3932000, 65520, 257624640000.0}},
         {"hours", Unit::Hours, 18.2, 100, {100, 65520, 6552000}},
-        {"hours below the cap", Unit::Hours, 1, 65499, {65499, 3600, 235796400}},
-        {"hours at the cap", Unit::Hours, 1, 65500, {10, 3600, 36000}},
+        {"hours, every scan that fits", Unit::Hours, 1, 65535, {65535, 3600, 235926000}},
         {"no unit: duration kept, no period", Unit::None, 5, 100, {100, 0, 1234}},
     };
     for (const Case &c : cases) {

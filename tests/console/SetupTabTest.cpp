@@ -240,11 +240,12 @@ TEST_F(SetupTab, LongHourPeriodsShowTheTrueDurationAndWarnAboutTheBattery)
     EXPECT_EQ(dialogs.shown()[0].icon, int(Dialogs::Information));
     EXPECT_EQ(ui().LblUserMessage->text(), "65499 Max Scans - Max Duration is 49670:01:48:00 (D:H:M:S)");
 
-    // One scan more reaches the cap: 10 scans.
-    setup().memorySize = 65501 * 2 * 6 + 6;
+    // Every scan that fits is kept, however long the test lasts.
+    setup().memorySize = 65536 * 2 * 6;
+    dialogs.expect("Long Logging Duration");
     choose("18.2", ui().OptHrs);
-    EXPECT_EQ(setup().maxScans, 10);
-    EXPECT_EQ(ui().LblUserMessage->text(), "10 Max Scans - Max Duration is 7:14:00:00 (D:H:M:S)");
+    EXPECT_EQ(setup().maxScans, 65535);
+    EXPECT_EQ(ui().LblUserMessage->text(), "65535 Max Scans - Max Duration is 49697:09:00:00 (D:H:M:S)");
 }
 
 TEST_F(SetupTab, ShortSecondsAskFirstAndCancelLeavesTheFiguresAsTheyWere)
