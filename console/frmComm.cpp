@@ -6,6 +6,7 @@
 #include "ui_frmComm.h"
 
 #include <QScreen>
+#include <QPushButton>
 #include <QScrollArea>
 
 frmComm::frmComm(QWidget *parent)
@@ -14,6 +15,7 @@ frmComm::frmComm(QWidget *parent)
 {
     m_ui->setupUi(this);
     addFactoryPage();
+    noDefaultButton();
     connect(m_ui->txtstopbit2delay, &QLineEdit::textChanged, this, &frmComm::applyStopBit2Delay);
     wireClicks();
 }
@@ -32,6 +34,16 @@ void frmComm::wireClicks()
 }
 
 frmComm::~frmComm() = default;
+
+// Enter in a field only ends the entry: every command here, and those that
+// rewrite the logger's header above all, runs from its own button alone.
+void frmComm::noDefaultButton()
+{
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        button->setAutoDefault(false);
+        button->setDefault(false);
+    }
+}
 
 // The factory page stands beside the link's controls; it scrolls where the
 // screen is smaller than the page.

@@ -38,6 +38,7 @@ Q_SIGNALS:
 private:
     void addFactoryPage();
     void wireClicks();
+    void noDefaultButton();
 
     std::unique_ptr<Ui::frmComm> m_ui;
     // Owned by its scroll area in this window.

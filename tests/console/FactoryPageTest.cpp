@@ -183,3 +183,25 @@ TEST_F(FactoryPageTest, TheMainWindowSavesTheHeaderToAFile)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().startsWith("\"Logger Header Data\"\r\n\"0000\",\""));
 }
+
+// Enter in a field of the communications window ends the entry only: no
+// command runs, and the header the logger holds is untouched.
+TEST_F(FactoryPageTest, EnterInAFieldRunsNoCommand)
+{
+    window->comm().show();
+    const QByteArray before = logger.image().header;
+    const QList<QLineEdit *> fields = window->comm().findChildren<QLineEdit *>();
+    ASSERT_GT(fields.size(), 10);
+    for (QLineEdit *field : fields) {
+        if (!field->isVisibleTo(&window->comm()) || !field->isEnabled())
+            continue;
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_Return);
+        settle(2);
+        EXPECT_EQ(port.lettersWritten('d') + port.lettersWritten('b'), 0)
+            << "Enter in " << field->objectName().toStdString() << ": " << port.writtenText().toStdString();
+        port.forget();
+    }
+    EXPECT_EQ(logger.image().header, before);
+    EXPECT_TRUE(dialogs.shown().empty()) << dialogs.titles().join(", ").toStdString();
+}
