@@ -40,14 +40,14 @@ bool CalChannelWrite::save(int channelIndex, CalBoxes &boxes, const CalComputati
 
 // A slope left as computed with an offset that differs was typed by hand:
 // ask whether to keep it. Both as computed: compute again, as the boxes may
-// have changed since.
-bool CalChannelWrite::handEntryAccepted(const CalBoxes &boxes, const CalComputation::State &state)
+// have changed since, and write what the window then shows.
+bool CalChannelWrite::handEntryAccepted(CalBoxes &boxes, const CalComputation::State &state)
 {
     const auto picture = CalNumbers::scientificPicture;
     if (picture(CalNumbers::value(boxes[CalFields::LoggerSlope])) != picture(state.computedSlope))
         return true;
     if (picture(CalNumbers::value(boxes[CalFields::LoggerOffset])) == picture(state.computedOffset)) {
-        m_p.recompute();
+        boxes = m_p.recompute();
         return true;
     }
     const int answer = m_p.dialogs.Message_Box(
@@ -100,8 +100,10 @@ void CalChannelWrite::factoryReset(int channelIndex)
     std::optional<int> failed;
     const bool ran = runOnLink([&] {
         failed = ChannelBlockWriter(c.transport, c.state).write(channelIndex, lines);
-        if (!failed)
+        if (!failed) {
             ChannelBlock::applyFactoryValues(c.header.channel.at(channelIndex));
+            c.header.channelInLogger.at(channelIndex) = c.header.channel.at(channelIndex);
+        }
     });
     m_p.dialogs.setBusy(false);
     if (ran && failed) {

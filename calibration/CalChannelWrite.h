@@ -23,8 +23,9 @@ public:
         Dialogs &dialogs;
         // The window's progress bar: a value, or -1 to hide it.
         std::function<void(int value)> progress;
-        // Compute Cal Factors again (the boxes still hold its last results).
-        std::function<void()> recompute;
+        // Compute Cal Factors again (the boxes still hold its last results);
+        // gives the boxes as the window then shows them.
+        std::function<CalBoxes()> recompute;
         // A channel was written: the record before, and as the logger now holds it.
         std::function<void(int channelIndex, const ChannelCalRecord &before, const ChannelCalRecord &after)>
             channelWritten;
@@ -39,7 +40,7 @@ public:
     void factoryReset(int channelIndex);
 
 private:
-    bool handEntryAccepted(const CalBoxes &boxes, const CalComputation::State &state);
+    bool handEntryAccepted(CalBoxes &boxes, const CalComputation::State &state);
     bool write(int channelIndex, const QStringList &lines, const CalBoxes &boxes);
     bool runOnLink(const std::function<void()> &command);
     void unanticipatedError();

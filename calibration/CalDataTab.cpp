@@ -184,9 +184,12 @@ void CalDataTab::saveAllChannels()
 
 void CalDataTab::appendToLog(const QList<CalibrationLog::Entry> &entries)
 {
+    // The logger written, as read from it: a serial number recalled from a
+    // calibration file names another logger.
+    const LoggerHeader &header = m_p.connection.header;
+    const QString serial = header.serialInLogger.isEmpty() ? header.serialNumber : header.serialInLogger;
     QString error;
-    if (CalibrationLog::append(m_p.state.defaultPath, m_p.connection.header.serialNumber, entries,
-                               m_p.loop.now(), &error))
+    if (CalibrationLog::append(m_p.state.defaultPath, serial, entries, m_p.loop.now(), &error))
         return;
     m_p.dialogs.Message_Box(
         QStringLiteral("The calibration was written to the logger, but it could not be added to the "

@@ -30,7 +30,11 @@ FrmCalRoutine::FrmCalRoutine(const Parts &parts, QWidget *parent)
                    if (value != HiddenProgress)
                        m_ui->PgbReadHeader->setValue(value);
                },
-               [this] { CmdComputeCalFactors_Click(); }, parts.channelWritten})
+               [this] {
+                   CmdComputeCalFactors_Click();
+                   return boxes();
+               },
+               parts.channelWritten})
 {
     m_ui->setupUi(this);
     setObjectName(QStringLiteral("FrmCalRoutine"));

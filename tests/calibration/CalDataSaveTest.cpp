@@ -247,6 +247,20 @@ TEST_F(CalDataSave, TheLogHoldsEachChannelBeforeAndAfter)
         EXPECT_TRUE(log[c].startsWith(stamp + ",\"00041002\"," + QString::number(c) + ",")) << log[c].toStdString();
 }
 
+// A calibration file recalled from another logger brings its serial number
+// along; the log still names the logger the channels were written to.
+TEST_F(CalDataSave, TheLogNamesTheLoggerWrittenNotARecalledSerial)
+{
+    openReady();
+    connection.header.serialNumber = "RECALLED";
+    dialogs.allow("Confirm Serial Number", Dialogs::Ignore);
+    saveToLogger();
+    const QStringList log = logLines();
+    ASSERT_EQ(log.size(), 9);
+    for (int c = 1; c <= 8; ++c)
+        EXPECT_EQ(log[c].section(u',', 1, 1), "\"00041002\"") << log[c].toStdString();
+}
+
 TEST_F(CalDataSave, ALogThatCannotBeWrittenIsReportedAfterTheWrite)
 {
     openReady();

@@ -141,7 +141,17 @@ TEST_F(CalibrationFileCommandsTest, AllChannelsThroughTheCalDataTab)
 
     const ChannelCalRecord saved = connection.header.channel[3];
     connection.header.channel[3].modelNumber = QStringLiteral("CHANGED ");
-    // The calibration password first.
+    // The calibration password first: the prompt cancelled recalls nothing.
+    dialogs.onModal([](QObject *object) {
+        auto *prompt = qobject_cast<QDialog *>(object);
+        prompt->findChild<QPushButton *>(QStringLiteral("cmdCancel"))->click();
+        return prompt->result();
+    });
+    ui().cmdGetFromFile->click();
+    EXPECT_EQ(dialogs.fileDialogs().size(), 1u) << "no file asked for";
+    EXPECT_EQ(connection.header.channel[3].modelNumber, QStringLiteral("CHANGED "));
+    EXPECT_FALSE(window->state().passwordOK);
+
     dialogs.onModal([](QObject *object) {
         auto *prompt = qobject_cast<QDialog *>(object);
         prompt->show();

@@ -8,6 +8,8 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QFocusEvent>
 #include <QProgressBar>
 #include <QSettings>
@@ -168,6 +170,29 @@ TEST_F(FrmCalRoutineTest, SaveWritesTheBlockAndReadsItBack)
     EXPECT_TRUE(calUi().PgbReadHeader->isHidden());
     EXPECT_EQ(progress, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 25}));
     EXPECT_FALSE(dialogs.busy());
+}
+
+// Compute, correct a box, Save: the recompute Save runs shows new figures,
+// and the logger, the record and the calibration log get what it shows.
+TEST_F(FrmCalRoutineTest, SaveAfterACorrectedBoxWritesWhatTheWindowShows)
+{
+    openChannel(QStringLiteral("2"));
+    typeExample();
+    calUi().CmdComputeCalFactors->click();
+    ASSERT_EQ(box(19)->text(), QStringLiteral("1"));
+    type(12, QStringLiteral("2000"));
+    dialogs.allow(FrmCalRoutine::ComputeTitle);
+    calUi().CmdSave->click();
+
+    EXPECT_EQ(box(19)->text(), QStringLiteral("0.5"));
+    EXPECT_EQ(loggerLine(0x0710).mid(4), QStringLiteral("+5.00000E-01"));
+    EXPECT_EQ(loggerLine(0x07B0).left(12), QStringLiteral("+2.00000E+03"));
+    EXPECT_FLOAT_EQ(connection.header.channel[1].slope.value, 0.5f);
+    EXPECT_FLOAT_EQ(connection.header.channelInLogger[1].slope.value, 0.5f);
+    QFile log(QDir(window->state().defaultPath).filePath("CalibrationLog.csv"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(log.readAll()).split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(lines.last().section(u',', 10, 10), "+5.00000E-01") << lines.last().toStdString();
 }
 
 // A slope or offset typed after a Compute: a typed slope is written as it is;
