@@ -86,6 +86,16 @@ bool InitializeCommand::checkChannelsAndPeriod()
         s.highestChannel = 0;
         return refuse(selectChannels, selectTitle);
     }
+    // The figures follow the field and unit as shown, however they were set;
+    // a period out of its unit's range goes no further.
+    ScanPeriodRules &period = m_p.setupRules.scanPeriod();
+    if (period.selectedUnit() != ScanPeriodRules::Unit::None && !m_p.ui.TxtScanPeriod->text().isEmpty()) {
+        const SetupCalculations::PeriodCheck check = period.recomputeShown();
+        if (check != SetupCalculations::PeriodCheck::Accepted) {
+            period.rejectPeriod(period.selectedUnit(), check);
+            return false;
+        }
+    }
     if (!acceptMonitorWarnings())
         return false;
     bool anySelected = false;

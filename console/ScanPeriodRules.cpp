@@ -193,6 +193,21 @@ void ScanPeriodRules::OptUnit_Click(Unit unit)
         m_startNow();
 }
 
+PeriodCheck ScanPeriodRules::recomputeShown()
+{
+    const Unit unit = selectedUnit();
+    double value = 0;
+    const bool number = StartupSettings::parseNumber(m_p.ui.TxtScanPeriod->text(), &value);
+    const PeriodCheck check = number && unit != Unit::None ? checkPeriod(unit, value) : PeriodCheck::Accepted;
+    m_p.setup.scanPeriodValue = number && check == PeriodCheck::Accepted ? value : 0;
+    subSetCalInt();
+    SubMaxScans();
+    SubLoggingDuration();
+    showDurationMessage();
+    SubStopDate();
+    return check;
+}
+
 bool ScanPeriodRules::confirmShortPeriod(double value)
 {
     return m_p.dialogs.Message_Box(shortDurationText(value), Dialogs::OkCancel,

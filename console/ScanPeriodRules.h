@@ -45,6 +45,13 @@ public:
     // False when the text is refused; the field then keeps the focus.
     bool TxtScanPeriod_Validate();
     void OptUnit_Click(Unit unit);
+    // Works the period, scans, duration and stop out again from the field
+    // and unit as shown, whatever path set them (a unit checked without a
+    // click, a field filled by a program). A period out of its unit's range
+    // or not a number counts as 0 seconds; the check is returned.
+    SetupCalculations::PeriodCheck recomputeShown();
+    // The box that refuses a period out of its unit's range, as a unit click shows it.
+    void rejectPeriod(Unit unit, SetupCalculations::PeriodCheck check);
 
     void subSetCalInt();
     void SubMaxScans();
@@ -63,7 +70,6 @@ protected:
 
 private:
     bool refuseText(const QString &text, bool emptyField);
-    void rejectPeriod(Unit unit, SetupCalculations::PeriodCheck check);
     bool confirmShortPeriod(double value);
     void showCalInterval();
 

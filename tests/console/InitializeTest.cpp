@@ -9,6 +9,8 @@
 #include "ui_FrmStartup.h"
 #include "ui_LoggerStatusView.h"
 
+#include <QAccessible>
+#include <QAccessibleActionInterface>
 #include <QTest>
 
 // Initialize Logger on the Setup tab of a shown window, with the simulated
@@ -72,6 +74,39 @@ TEST_F(Initialize, ComposedSetupIsUploadedAndTheReconnectedLoggerShowsIt)
     ASSERT_TRUE(connection.header.headerValid);
     EXPECT_EQ(window->statusView().ui().LblRdSamplePeriod->text(), "00:02:00");
     EXPECT_TRUE(logger.isLogging());
+}
+
+// A unit chosen without a click (a screen reader's toggle) still gives the
+// period shown; one out of its unit's range is refused before any write.
+TEST_F(Initialize, ThePeriodIsWorkedOutFromWhatIsShown)
+{
+    QLineEdit *field = ui().TxtScanPeriod;
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, "2");
+    QAccessibleInterface *minutes = QAccessible::queryAccessibleInterface(ui().OptMins);
+    ASSERT_TRUE(minutes && minutes->actionInterface());
+    minutes->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(ui().OptMins->isChecked());
+    dialogs.allow("Monitor Channel Warning--Battery Power");
+    dialogs.allow("Up-load message");
+    port.forget();
+    ui().CmdInitialize->click();
+    const ScriptedDialogs::Box *confirmation = box("Up-load message");
+    ASSERT_NE(confirmation, nullptr) << dialogs.titles().join(", ").toStdString();
+    EXPECT_TRUE(confirmation->text.startsWith("Scan period: 00:02:00\r")) << confirmation->text.toStdString();
+    EXPECT_EQ(box("Monitor Channel Warning--Scan Rate"), nullptr);
+    EXPECT_TRUE(port.writtenText().contains("d0410#0078")) << port.writtenText().toStdString();
+
+    // 20 hours shown: beyond the longest period.
+    ui().TxtScanPeriod->setText("20");
+    QAccessibleInterface *hours = QAccessible::queryAccessibleInterface(ui().OptHrs);
+    hours->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+    ASSERT_TRUE(ui().OptHrs->isChecked());
+    dialogs.expect("Invalid time period");
+    port.forget();
+    ui().CmdInitialize->click();
+    EXPECT_EQ(dialogs.pendingExpectations(), 0);
+    EXPECT_FALSE(port.writtenText().contains("d04")) << port.writtenText().toStdString();
 }
 
 // The tab as it is entered: no scan period yet.
