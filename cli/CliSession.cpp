@@ -85,7 +85,6 @@ int CliSession::connect()
         c.link.setDeviceOverride(m_device);
     c.link.setHandshake(!m_options.noHandshake);
     c.link.baud().setAutoBaud(m_options.baud != u"9600");
-    wireCapture();
     followTexts();
     QObject::connect(&c.headerReader, &HeaderReader::progressChanged, &c.headerReader,
                      [this](double value, int maximum) {
@@ -117,13 +116,6 @@ int CliSession::connect()
         return ExitCode::LinkFailure;
     }
     return ExitCode::Done;
-}
-
-// Without windows the capture takes the channel selection the logger holds.
-void CliSession::wireCapture()
-{
-    LoggerConnection *c = m_connection.get();
-    c->capture.setHooks(c->captureHooks());
 }
 
 void CliSession::followTexts()

@@ -45,7 +45,6 @@ public:
 
 private:
     bool openDemo();
-    void wireCapture();
     void followTexts();
 
     const CliOptions &m_options;

@@ -69,7 +69,7 @@ QJsonValue batteryLimit(LoggerConnection &c)
 
 } // namespace
 
-QJsonObject StatusReport::build(LoggerConnection &c, const QString &device)
+QJsonObject StatusReport::build(LoggerConnection &c, const QString &device, const QString &alerts)
 {
     const LoggerHeader &h = c.header;
     return QJsonObject{
@@ -81,7 +81,7 @@ QJsonObject StatusReport::build(LoggerConnection &c, const QString &device)
                                 {"initializationsSince", qint64(h.batteryInits)},
                                 {"limitVolts", batteryLimit(c)}}},
         {"status", QJsonObject{{"byte", c.statusByte.statusText()},
-                               {"alerts", c.statusByte.alertText().trimmed()}}},
+                               {"alerts", alerts.trimmed()}}},
         {"download", QJsonObject{{"downloaded", !h.lastDownloadTime.contains(u'x')
                                                     && !h.lastDownloadTime.trimmed().isEmpty()},
                                  {"time", h.lastDownloadTime.trimmed()},

@@ -10,6 +10,6 @@ class LoggerConnection;
 class StatusReport
 {
 public:
-    static QJsonObject build(LoggerConnection &connection, const QString &device);
+    static QJsonObject build(LoggerConnection &connection, const QString &device, const QString &alerts);
     static QString text(const QJsonObject &report);
 };

@@ -39,7 +39,11 @@ int ports(const CliOptions &options)
 
 int status(CliSession &session, const CliOptions &options)
 {
-    const QJsonObject report = StatusReport::build(session.connection(), session.device());
+    // The status byte read once more now the live block is in, as the window
+    // reads it after a connection: its alert then names the scan of the event.
+    LoggerConnection &c = session.connection();
+    session.run([&c] { c.statusByte.subSBRead(); });
+    const QJsonObject report = StatusReport::build(session.connection(), session.device(), session.alertText());
     if (options.json)
         printJson(QJsonDocument(report));
     else

@@ -200,20 +200,6 @@ void ConnectionWiring::wireStatusByte()
     connect(comm.cmdSBClear, &QPushButton::clicked, sb, &StatusByteCommands::subSBClear);
     connect(comm.cmdSBReset, &QPushButton::clicked, sb, &StatusByteCommands::subSBReset);
     connect(comm.cmdSoftReset, &QPushButton::clicked, sb, &StatusByteCommands::subSoftReset);
-    sb->setHooks({
-        [this] {
-            const LiveBlockValues &live = m_c.capture.values();
-            StatusByteCommands::ScanPointers p;
-            p.currentPointer = live.active.pointer.value;
-            p.eventPointer = live.eventPointer.value;
-            p.wordsPerScan = m_w.setup.highestChannel + (m_w.setup.monitorChannel ? 2 : 0);
-            p.presetScans = live.preset.scans.value;
-            p.testStart = m_c.header.startDate;
-            p.scanPeriodSeconds = live.preset.period.value;
-            return p;
-        },
-        [this] { m_c.capture.subReadPic(); },
-    });
 }
 
 void ConnectionWiring::wireHeaderRead()
@@ -242,13 +228,7 @@ void ConnectionWiring::wireHeaderRead()
 
 void ConnectionWiring::wireCapture()
 {
-    EventCapture::Hooks hooks;
-    hooks.status = [this] {
-        return EventCapture::StatusInputs{m_c.statusByte.statusValue(), m_c.statusByte.statusText()};
-    };
-    hooks.setup.wordsPerScan = [this] {
-        return m_w.setup.highestChannel + (m_w.setup.monitorChannel ? 2 : 0);
-    };
+    EventCapture::Hooks hooks = m_c.captureHooks();
     hooks.setup.isChannelActive = [this](int ch) { return m_w.setupRules.isChannelShownSelected(ch); };
     hooks.setup.toggleChannel = [this](int ch) { m_w.setupRules.lblActChClick(ch); };
     hooks.setup.selectMonitor = [this](int ch) { m_w.setupRules.selectMonitor(ch); };

@@ -24,13 +24,9 @@ DownloadWiring::DownloadWiring(LoggerConnection &connection, const Windows &wind
 void DownloadWiring::wireHooks()
 {
     Ui::FrmStartup &ui = m_w.ui;
-    DataDownload::Hooks hooks;
-    hooks.columns = [this] {
-        // The setup keeps positions 1-10 at indices 1-10; the columns count from 0.
-        std::array<float, DownloadColumns::Count> positions{};
-        std::copy_n(m_w.setup.channelSelect.begin() + 1, positions.size(), positions.begin());
-        return DownloadColumns::fromSelection(positions, m_w.setup.monitorChannel);
-    };
+    // The Setup tab is the draft of the next test: the download takes the
+    // channels and calibration from what the logger holds.
+    DataDownload::Hooks hooks = m_c.downloadHooks();
     hooks.fileOptions = [this, &ui] {
         return DownloadFiles::Options{m_w.state.defaultPath, m_w.comm.csvOption(), ui.chkRAW->isChecked(),
                                       ui.chkTidy->isChecked()};

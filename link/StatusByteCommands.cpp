@@ -57,8 +57,20 @@ void StatusByteCommands::subSBRead()
                            + m_decoded.flagNames + QLatin1Char(',');
     Q_EMIT statusByteShown(text);
     // The next read shows its alerts after the byte and scan of this one.
-    m_alertText = text + QStringLiteral(" StatusByte@Scan: ") + QString::number(m_scanNumber)
-                  + QStringLiteral(" -- ");
+    m_alertText = alertPrefix(text);
+}
+
+QString StatusByteCommands::alertPrefix(const QString &text) const
+{
+    return text + QStringLiteral(" StatusByte@Scan: ") + QString::number(m_scanNumber) + QStringLiteral(" -- ");
+}
+
+void StatusByteCommands::followLiveBlock()
+{
+    refreshScanNumbers();
+    const QString text = statusText();
+    if (!text.isEmpty())
+        m_alertText = alertPrefix(text);
 }
 
 // The transport has waited for the reply's carriage return already; this

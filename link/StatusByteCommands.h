@@ -56,6 +56,10 @@ public:
     // "p": reads and decodes the status byte. The decode runs even after a
     // failed exchange; callers that care test commAbort afterwards.
     void subSBRead();
+    // The live block was read again: the scan numbers follow it, and the
+    // next read's alert names the scan they give (at a new connection the
+    // status byte is read before the live block).
+    void followLiveBlock();
     // "q" with the value's low byte as two hexadecimal digits.
     void subSBWrite(qint16 value);
     void subSBClear();
@@ -126,6 +130,7 @@ private:
     QString statusTextFromReply() const;
     void showDecoded();
     void refreshScanNumbers();
+    QString alertPrefix(const QString &text) const;
     bool suppressed() const { return m_suppressBoxCommands; }
 
     CommandTransport &m_transport;

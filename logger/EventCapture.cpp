@@ -6,6 +6,7 @@
 #include "link/LinkState.h"
 #include "logger/FunctionsSubs.h"
 #include "logger/HeaderMap.h"
+#include "logger/download/DownloadColumns.h"
 #include "platform/EventLoop.h"
 
 #include <QDateTime>
@@ -65,15 +66,16 @@ void EventCapture::subReadPic()
         m_values.eventScans = m_values.active.scans;
     Q_EMIT picInfoRead();
 
+    const bool channelsRead = readChannelLine(failed);
     if (m_selectionJustWritten)
         m_selectionJustWritten = false;
-    else if (readChannelLine(failed))
+    else if (channelsRead)
         applyChannelConfig();
     readReferenceLine(failed);
 
-    // The scan numbers depend on the words per scan, so they are worked out
-    // once the main window's selection matches the logger's.
-    const int words = m_hooks.setup.wordsPerScan ? m_hooks.setup.wordsPerScan() : 0;
+    // The scan numbers follow the logger's own channel configuration, never
+    // a selection the operator may be composing on the Setup tab.
+    const int words = wordsPerScan();
     const StatusInputs status = m_hooks.status ? m_hooks.status() : StatusInputs{};
     const EventLines built = EventLines::build(m_values, status, capturedAt, words);
     m_eventLines = built.lines;
@@ -125,6 +127,11 @@ void EventCapture::readSetupLine(int address, LiveSetupFields &fields, bool &fai
     fields.scans = takeField(digits, LiveField::PresetScans);
     fields.channels = takeField(digits, LiveField::PresetChannels);
     fields.pointer = takeField(digits, LiveField::PresetStartPointer);
+}
+
+int EventCapture::wordsPerScan() const
+{
+    return DownloadColumns::fromChannelConfig(m_values.channelConfig).wordsPerScan();
 }
 
 bool EventCapture::readChannelLine(bool &failed)

@@ -69,8 +69,6 @@ public:
     // The Setup tab's channel and monitor selection.
     struct SetupHooks
     {
-        // Data words per scan: active channels, plus 2 with a monitor channel.
-        std::function<int()> wordsPerScan;
         std::function<bool(int channel)> isChannelActive;
         // A click on channel label "Ch n" (lblActChClick).
         std::function<void(int channel)> toggleChannel;
@@ -97,10 +95,14 @@ public:
     void subReadPic();
 
     // Set by the test initialization: the main window already holds the setup
-    // just written, so the next capture leaves its selection alone.
+    // being or just written, so the next capture leaves its selection alone
+    // (it still reads the logger's line 0040 for the scan numbers).
     void setSelectionJustWritten() { m_selectionJustWritten = true; }
 
     const LiveBlockValues &values() const { return m_values; }
+    // Data words per scan of the test the logger holds (its line 0040): the
+    // channels up to the highest active one, plus 2 with a monitor channel.
+    int wordsPerScan() const;
     // "Header Downloaded:,...", an empty line and "Status Flags set at
     // Download:,...", each ended by CR LF.
     QString eventLines() const { return m_eventLines; }

@@ -251,6 +251,7 @@ void HeaderReader::finish(Pass &pass)
     pass.header.headerValid = !m_state.commAbort;
     m_header = pass.header;
     m_header.channelInLogger = m_header.channel;
+    m_header.serialInLogger = m_header.serialNumber;
     if (m_hooks.subParseHdrtoCSV)
         m_hooks.subParseHdrtoCSV();
     if (m_header.headerValid)

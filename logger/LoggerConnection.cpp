@@ -20,6 +20,8 @@ LoggerConnection::LoggerConnection(Port &port, EventLoop &loop, SettingsStore &s
     wireLink();
     wireInitializer();
     headerReader.setHooks(headerHooks());
+    capture.setHooks(captureHooks());
+    statusByte.setHooks(statusByteHooks());
     download.setHooks(downloadHooks());
     buttons.setHooks(buttonHooks());
 }
@@ -50,6 +52,8 @@ void LoggerConnection::wireLink()
     });
     QObject::connect(&link, &SerialLink::loggerLost, &statusByte,
                      [this] { statusByte.subSBClearDisplay(); });
+    QObject::connect(&capture, &EventCapture::scanNumbersChanged, &statusByte,
+                     [this] { statusByte.followLiveBlock(); });
 }
 
 MaintenanceButtons::Hooks LoggerConnection::buttonHooks()
@@ -112,23 +116,34 @@ EventCapture::Hooks LoggerConnection::captureHooks()
 {
     EventCapture::Hooks hooks;
     hooks.status = [this] { return EventCapture::StatusInputs{statusByte.statusValue(), statusByte.statusText()}; };
-    hooks.setup.wordsPerScan = [this] {
-        const DownloadColumns columns = DownloadColumns::fromChannelConfig(capture.values().channelConfig);
-        int highest = 0;
-        for (int channel = 1; channel <= 8; ++channel)
-            if (columns.active[channel - 1])
-                highest = channel;
-        return highest + (columns.hasMonitor() ? 2 : 0);
-    };
     return hooks;
 }
 
-// Without windows the download takes the channel selection the logger holds
-// and the memory its header states.
+// The scan numbers of the status byte come from the live block and the test
+// the logger holds, as the event capture last read them.
+StatusByteCommands::Hooks LoggerConnection::statusByteHooks()
+{
+    StatusByteCommands::Hooks hooks;
+    hooks.scanPointers = [this] {
+        const LiveBlockValues &live = capture.values();
+        StatusByteCommands::ScanPointers p;
+        p.currentPointer = live.active.pointer.value;
+        p.eventPointer = live.eventPointer.value;
+        p.wordsPerScan = capture.wordsPerScan();
+        p.presetScans = live.preset.scans.value;
+        p.testStart = header.startDate;
+        p.scanPeriodSeconds = live.preset.period.value;
+        return p;
+    };
+    hooks.captureEvents = [this] { capture.subReadPic(); };
+    return hooks;
+}
+
+// The download decodes with the channel configuration and calibration the
+// logger holds; the windows add the files and texts.
 DataDownload::Hooks LoggerConnection::downloadHooks()
 {
     DataDownload::Hooks hooks;
-    hooks.columns = [this] { return DownloadColumns::fromChannelConfig(capture.values().channelConfig); };
     hooks.installedMemory = [this] { return header.memoryInstalled; };
     return hooks;
 }

@@ -35,11 +35,12 @@ public:
     // The header read's hooks this side can fill (the automatic baud
     // switch, the connection check, the download file's header block).
     HeaderReader::Hooks headerHooks();
-    // The download's hooks this side can fill (the logger's own channel
-    // selection and memory size); the windows add the files and texts.
-    // Without windows the capture takes the channel selection the logger
-    // holds and the status byte just read.
+    // The hooks this side fills for the event capture (the status byte just
+    // read), the status byte (scan numbers from the live block and the
+    // logger's own channel configuration) and the download (the memory size);
+    // the windows add the Setup tab's selection, the files and the texts.
     EventCapture::Hooks captureHooks();
+    StatusByteCommands::Hooks statusByteHooks();
     DataDownload::Hooks downloadHooks();
 
     // The program is ending: nothing more goes to the logger, every wait

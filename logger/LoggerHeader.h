@@ -22,6 +22,9 @@ struct LoggerHeader
     // Page 02: identity
     QString modelVersion;          // 8, 0200
     QString serialNumber;          // 8, 0200
+    // The serial number as last read from the logger: serialNumber may
+    // meanwhile hold one recalled from a calibration file.
+    QString serialInLogger;
     QString headerVersion;         // 4, 0210
     QString firmwareVersion;       // 4, 0210; second character: model series digit
     quint32 memoryInstalled = 0;   // bytes; 0210, then from the chip fields

@@ -142,6 +142,11 @@ bool LoggerInitializer::stopAccepted()
 bool LoggerInitializer::writeTest(const QString &line0210, const QString &startPointer,
                                   Counters *counters)
 {
+    // The Setup tab holds the test being written: the capture that follows
+    // stopping a running logger must not put the old test's channels back
+    // on it before they are counted again for line 0040.
+    if (m_hooks.selectionWritten)
+        m_hooks.selectionWritten();
     m_statusByte.subDisableLogging();
     Q_EMIT lastReadCleared();
     return m_writer.check(QStringLiteral("stopping the logger")) && clearStatusByte()
@@ -407,6 +412,7 @@ bool LoggerInitializer::writeDefaultChannel(int channel, bool millivolts)
     if (!writeTextLines(page, DefaultCalibration::lines(channel, millivolts)))
         return false;
     DefaultCalibration::apply(m_header.channel[size_t(channel - 1)], channel, millivolts);
+    m_header.channelInLogger[size_t(channel - 1)] = m_header.channel[size_t(channel - 1)];
     return true;
 }
 

@@ -39,7 +39,7 @@ public:
         std::function<void()> captureEvents;
         // The whole header read, after the factory header.
         std::function<void()> readHeader;
-        // The channel selection now in the logger is the Setup tab's.
+        // The channel selection being (or just) written is the Setup tab's.
         std::function<void()> selectionWritten;
     };
 

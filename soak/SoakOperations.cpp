@@ -85,7 +85,7 @@ SoakOperations::Outcome SoakOperations::download(FaultKind fault)
         rows.columns = DownloadColumns::fromChannelConfig(c.capture.values().channelConfig);
         rows.activeChannels = std::clamp<int>(c.header.activeChannelCount, 0, LoggerHeader::ChannelBlocks);
         rows.waitSeconds = c.capture.values().preset.waits.value;
-        rows.firstIndex = rows.waitSeconds > 255 ? -2 : -1;
+        rows.firstIndex = ScanRows::firstIndexFor(rows.waitSeconds);
         rows.startDate = c.header.startDate;
         rows.periodSeconds = c.header.scanPeriod;
         rows.eventScanNumber = c.capture.eventScanNumber();
@@ -185,7 +185,7 @@ SoakOperations::Outcome SoakOperations::calibrate()
         state.computedOffset = m_random.chance(0.5) ? boxes[CalFields::LoggerOffset].toFloat() : 99.0f;
     }
     m_rig.waitIdle();
-    CalChannelWrite write({c, m_rig.dialogs, [](int) {}, [] {}, {}});
+    CalChannelWrite write({c, m_rig.dialogs, [](int) {}, [&boxes] { return boxes; }, {}});
     const bool saved = write.save(channel, boxes, state, m_rig.loop.now().date());
     m_detail = QStringLiteral("channel %1 %2").arg(channel + 1).arg(saved ? "written" : "not written");
     return writeOutcome(saved);

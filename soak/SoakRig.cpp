@@ -19,7 +19,6 @@ SoakRig::SoakRig(const LoggerImage &image, SoakRandom &random)
     StartupSettings(settings).save(QStringLiteral("CommPortNum"), QStringLiteral("1"));
     StartupSettings(settings).save(QStringLiteral("DefaultPath"), folder());
     wire.attach(port);
-    wireCapture();
     wireDownload();
 }
 
@@ -27,13 +26,6 @@ SoakRig::~SoakRig()
 {
     connection.shutDown();
     port.setWireTap({});
-}
-
-// Without windows the capture takes the channel selection the logger holds.
-void SoakRig::wireCapture()
-{
-    LoggerConnection *c = &connection;
-    c->capture.setHooks(c->captureHooks());
 }
 
 void SoakRig::wireDownload()

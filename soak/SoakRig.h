@@ -54,7 +54,6 @@ public:
     std::vector<quint64> scheduledFaults;
 
 private:
-    void wireCapture();
     void wireDownload();
     bool runSequence();
 };

@@ -23,7 +23,6 @@ const QString Cr = QStringLiteral("\r");
 const QString ResumeTitle = QStringLiteral("Resume Download");
 constexpr int DefaultBatteryThreshold = 5000;
 constexpr int LineBytes = 16;
-constexpr quint32 LongWaitSeconds = 255;
 // What a slope of 0 is replaced by, so no reading is divided by it.
 const CalValue UnitSlope{QStringLiteral("1"), 1.0f};
 
@@ -76,14 +75,17 @@ DataDownload::DataDownload(const Parts &parts)
     , m_dialogs(parts.dialogs)
     , m_files(parts.dialogs)
     , m_tidy(parts.dialogs)
+    , m_recorded(std::make_unique<LoggerHeader>())
 {
 }
 
 DataDownload::~DataDownload() = default;
 
+// The channels and monitor of the test in the logger (its line 0040, as the
+// event capture last read it); the Setup tab only composes the next test.
 DownloadColumns DataDownload::columns() const
 {
-    return m_hooks.columns ? m_hooks.columns() : DownloadColumns{};
+    return DownloadColumns::fromChannelConfig(m_capture.values().channelConfig);
 }
 
 DownloadFiles::Options DataDownload::fileOptions() const
@@ -98,14 +100,28 @@ quint32 DataDownload::installedMemory() const
 
 void DataDownload::subParseHdrtoCSV()
 {
+    takeRecordedHeader();
+    buildHeaderBlock();
+}
+
+void DataDownload::takeRecordedHeader()
+{
+    *m_recorded = m_header;
+    m_recorded->channel = m_header.channelInLogger;
+    if (!m_header.serialInLogger.isEmpty())
+        m_recorded->serialNumber = m_header.serialInLogger;
+}
+
+void DataDownload::buildHeaderBlock()
+{
     CsvHeaderBlock::Inputs inputs;
     inputs.columns = columns();
     inputs.calInterval = m_capture.values().preset.calInterval.value;
     inputs.presentOffsetHours = m_hooks.timeZoneHours
         ? m_hooks.timeZoneHours()
         : -m_loop.now().offsetFromUtc() / 3600;
-    m_block = CsvHeaderBlock::build(m_header, inputs);
-    m_tidy.describe(m_header, inputs);
+    m_block = CsvHeaderBlock::build(*m_recorded, inputs);
+    m_tidy.describe(*m_recorded, inputs);
 }
 
 void DataDownload::subReadData()
@@ -129,13 +145,16 @@ bool DataDownload::prepare(Run &run)
 {
     run.rows.batteryChannel = ScanRows::NoBatteryChannel;
     run.rows.batteryThreshold = DefaultBatteryThreshold;
+    takeRecordedHeader();
     findBatteryChannel(run);
     if (m_statusByte.loggingActive() && !stopLoggingAccepted())
         return false;
-    subParseHdrtoCSV();
+    // Stopping the logger captures its live block again, so the header
+    // block is built after it, from the same configuration as the rows.
     m_statusByte.subDisableLogging();
+    buildHeaderBlock();
     Q_EMIT processing();
-    DownloadSections::replaceZeroSlopes(m_header);
+    DownloadSections::replaceZeroSlopes(*m_recorded);
     m_state.commAbort = false;
     m_statusByte.subDisableDump();
     run.pointer = m_capture.values().active.pointer.value;
@@ -145,7 +164,7 @@ bool DataDownload::prepare(Run &run)
         return false;
     }
     Q_EMIT progressRange(run.pointer);
-    run.rows.firstIndex = m_capture.values().preset.waits.value > LongWaitSeconds ? -2 : -1;
+    run.rows.firstIndex = ScanRows::firstIndexFor(m_capture.values().preset.waits.value);
     return true;
 }
 
@@ -159,7 +178,7 @@ bool DataDownload::chooseResume(Run &run)
     if (mode == ResumeMode::Never)
         return true;
     std::optional<DownloadResume::Candidate> candidate =
-        DownloadResume::find(QDir(fileOptions().folder).absolutePath(), m_header, run.pointer);
+        DownloadResume::find(QDir(fileOptions().folder).absolutePath(), *m_recorded, run.pointer);
     if (candidate && candidate->refusal.isEmpty())
         candidate->refusal = memoryProblem(*candidate);
     if (!candidate && mode == ResumeMode::Offer)
@@ -223,12 +242,12 @@ QString DataDownload::memoryProblem(const DownloadResume::Candidate &candidate)
 void DataDownload::findBatteryChannel(Run &run)
 {
     for (int c = 0; c < LoggerHeader::ChannelBlocks; ++c) {
-        if (isBatteryUnits(m_header.channel[c].engUnits))
+        if (isBatteryUnits(m_recorded->channel[c].engUnits))
             run.rows.batteryChannel = c;
     }
     if (run.rows.batteryChannel == ScanRows::NoBatteryChannel)
         return;
-    ChannelCalRecord &battery = m_header.channel[run.rows.batteryChannel];
+    ChannelCalRecord &battery = m_recorded->channel[run.rows.batteryChannel];
     if (battery.slope.value == 0.0f) {
         battery.slope = UnitSlope;
         m_dialogs.Message_Box(
@@ -238,9 +257,8 @@ void DataDownload::findBatteryChannel(Run &run)
             QStringLiteral("subReadData - Battery voltage gain equals zero. itVBatChan =")
                 + QString::number(run.rows.batteryChannel));
     }
-    const double limit = m_headerReader.batteryLimits().limit;
-    const double counts = (limit - double(battery.offset.value)) / double(battery.slope.value);
-    run.rows.batteryThreshold = int(std::clamp<qint64>(qRound64(counts), -32768, 32767));
+    run.rows.batteryThreshold = ScanRows::batteryThresholdFor(m_headerReader.batteryLimits().limit,
+                                                              battery.offset.value, battery.slope.value);
 }
 
 bool DataDownload::stopLoggingAccepted()
@@ -265,17 +283,18 @@ bool DataDownload::openFiles(Run &run)
     run.started = m_loop.now();
     DownloadFiles::Options options = fileOptions();
     options.rawForResume = true;
-    if (!m_files.subOpenFile(m_header.serialNumber, run.started, options))
+    const LoggerHeader &h = *m_recorded;
+    if (!m_files.subOpenFile(h.serialNumber, run.started, options))
         return false;
     ScanRows::Setup &rows = run.rows;
-    rows.columns = columns();
-    rows.activeChannels = std::clamp<int>(m_header.activeChannelCount, 0, LoggerHeader::ChannelBlocks);
+    rows.columns = m_block.inputs.columns;
+    rows.activeChannels = std::clamp<int>(h.activeChannelCount, 0, LoggerHeader::ChannelBlocks);
     rows.waitSeconds = m_capture.values().preset.waits.value;
-    rows.startDate = m_header.startDate;
-    rows.periodSeconds = m_header.scanPeriod;
+    rows.startDate = h.startDate;
+    rows.periodSeconds = h.scanPeriod;
     rows.eventScanNumber = m_capture.eventScanNumber();
     rows.firstEventScan = m_statusByte.scanNumber();
-    m_tidy.open(m_files.baseName(), m_header, options.tidy);
+    m_tidy.open(m_files.baseName(), h, options.tidy);
     return true;
 }
 
@@ -291,17 +310,17 @@ void DataDownload::writeHeadings(Run &run)
         events.chop(CrLf.size());
     store(QString(), events);
     store(QString(), m_capture.firstScanNote());
-    QString rawHeader = m_header.headerText;
+    QString rawHeader = m_recorded->headerText;
     if (rawHeader.endsWith(CrLf))
         rawHeader.chop(CrLf.size());
     store(rawHeader, QString());
     storeLines(DownloadSections::rawLiveBlock(m_capture.values(), live), false);
     store(m_capture.firstScanNote(), QString());
-    storeLines(DownloadSections::rawDataHeading(m_header, origin), false);
+    storeLines(DownloadSections::rawDataHeading(*m_recorded, origin), false);
 
     run.rows.slopeRow = m_files.csvLines() + 1 + m_block.slopeLine;
     storeLines(m_block.lines, true);
-    storeLines(DownloadSections::csvDataHeading(m_header, run.rows.columns, origin), true);
+    storeLines(DownloadSections::csvDataHeading(*m_recorded, run.rows.columns, origin), true);
 }
 
 void DataDownload::boundToMemory(Run &run)
@@ -450,8 +469,8 @@ void DataDownload::complete(Run &run)
     facts.status = m_statusByte.statusValue();
     facts.alerts = hook(m_hooks.alertText);
     facts.cancelled = run.cancelled;
-    facts.periodSeconds = m_header.scanPeriod;
-    facts.periodText = CsvHeaderBlock::durationText(m_header.scanPeriod);
+    facts.periodSeconds = m_recorded->scanPeriod;
+    facts.periodText = CsvHeaderBlock::durationText(m_recorded->scanPeriod);
     facts.operatorNotes = hook(m_hooks.downloadNotes);
 
     QStringList closing = DownloadSections::notesOpening(m_loop.now());
@@ -521,7 +540,7 @@ void DataDownload::writeMetadata(const Run &run)
     download.outcome = outcomeName(m_ending);
     download.addressReached = run.address;
     download.endAddress = run.endAddress;
-    m_tidy.writeMetadata(m_header, capture, download, m_ending == Ending::Complete);
+    m_tidy.writeMetadata(*m_recorded, capture, download, m_ending == Ending::Complete);
 }
 
 // 0540 takes the download time, 0550 and 0560 the file name without its

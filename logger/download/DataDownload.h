@@ -48,8 +48,6 @@ public:
     struct Hooks
     {
         std::function<ResumeMode()> resumeMode;
-        // The setup's channel selection.
-        std::function<DownloadColumns()> columns;
         // The data folder and the CSV and RAW options.
         std::function<DownloadFiles::Options()> fileOptions;
         std::function<QString()> locationCode;
@@ -83,7 +81,8 @@ public:
 
     void setHooks(Hooks hooks) { m_hooks = std::move(hooks); }
 
-    // Builds the header block of the comma-separated file from the header.
+    // Builds the header block of the comma-separated file from the header
+    // as the logger holds it.
     void subParseHdrtoCSV();
     void subReadData();
 
@@ -111,6 +110,8 @@ private:
     ResumeChoice askResume(const std::optional<DownloadResume::Candidate> &candidate, ResumeMode mode);
     // Why the file's last line does not prove the logger's memory unchanged; empty when it does.
     QString memoryProblem(const DownloadResume::Candidate &candidate);
+    void takeRecordedHeader();
+    void buildHeaderBlock();
     void findBatteryChannel(Run &run);
     bool stopLoggingAccepted();
     bool openFiles(Run &run);
@@ -133,6 +134,10 @@ private:
     static QString hook(const std::function<QString()> &f) { return f ? f() : QString(); }
 
     LoggerHeader &m_header;
+    // What this download decodes with: the header as read, with the
+    // calibration and serial number the logger holds (the records may hold
+    // values recalled from a file that were never written).
+    std::unique_ptr<LoggerHeader> m_recorded;
     CommandTransport &m_transport;
     StatusByteCommands &m_statusByte;
     EventCapture &m_capture;

@@ -12,23 +12,10 @@ struct DownloadColumns
     static constexpr int Count = 10;
     static constexpr int MonitorMax = 8;
     static constexpr int MonitorMin = 9;
-    // The value a selected position holds in the setup's channel selection.
-    static constexpr float Selected = 64.0f;
 
     std::array<bool, Count> active{};
     // 1-8, or 0 without a monitor channel.
     int monitorChannel = 0;
-
-    // From the setup's channel selection (positions 1-10 at indices 0-9).
-    template<typename Selection>
-    static DownloadColumns fromSelection(const Selection &select, int monitorChannel)
-    {
-        DownloadColumns columns;
-        for (int c = 0; c < Count; ++c)
-            columns.active[c] = select[c] == Selected;
-        columns.monitorChannel = monitorChannel;
-        return columns;
-    }
 
     // Channels 1 to `channels`, and a monitor channel's maximum and minimum
     // when `monitorChannel` names one (1-8).
@@ -66,6 +53,16 @@ struct DownloadColumns
     }
 
     bool hasMonitor() const { return active[MonitorMax] && active[MonitorMin]; }
+    // Data words the logger stores per scan: one for each channel up to the
+    // highest active one, and the monitor's maximum and minimum.
+    int wordsPerScan() const
+    {
+        int highest = 0;
+        for (int c = 0; c < MonitorMax; ++c)
+            if (active[c])
+                highest = c + 1;
+        return highest + (hasMonitor() ? 2 : 0);
+    }
     // The active columns in column order.
     QList<int> activeList() const
     {

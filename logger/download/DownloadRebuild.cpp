@@ -24,7 +24,6 @@
 #include <cmath>
 
 namespace {
-constexpr quint32 LongWaitSeconds = 255;
 const QString CrLf = QStringLiteral("\r\n");
 constexpr int ChannelPages = 0x0600;
 constexpr int ChannelsEnd = 0x0E00;
@@ -58,6 +57,7 @@ LoggerHeader DownloadRebuild::header(const RawDownloadFile &raw)
     h.headerValid = true;
     DownloadSections::replaceZeroSlopes(h);
     h.channelInLogger = h.channel;
+    h.serialInLogger = h.serialNumber;
     return h;
 }
 
@@ -244,7 +244,7 @@ DownloadRebuild::Outcome DownloadRebuild::write(const QString &base)
 
     setup.columns = cols;
     setup.activeChannels = std::clamp<int>(h.activeChannelCount, 0, LoggerHeader::ChannelBlocks);
-    setup.firstIndex = live.preset.waits.value > LongWaitSeconds ? -2 : -1;
+    setup.firstIndex = ScanRows::firstIndexFor(live.preset.waits.value);
     setup.startDate = h.startDate;
     setup.waitSeconds = live.preset.waits.value;
     setup.periodSeconds = h.scanPeriod;

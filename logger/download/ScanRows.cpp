@@ -3,6 +3,8 @@
 #include "logger/download/CsvHeaderBlock.h"
 #include "logger/download/CsvText.h"
 
+#include <algorithm>
+
 namespace {
 const QString LineBreak = QStringLiteral("\r\n");
 constexpr qint64 EarlyScanSeconds = 255;
@@ -18,6 +20,17 @@ ScanRows::ScanRows(const Setup &setup, Sink sink)
     , m_activeColumns(setup.columns.activeList())
     , m_index(setup.firstIndex - 1)
 {
+}
+
+qint64 ScanRows::firstIndexFor(quint32 waitSeconds)
+{
+    return waitSeconds > quint32(EarlyScanSeconds) ? -2 : -1;
+}
+
+int ScanRows::batteryThresholdFor(double limitVolts, float offset, float slope)
+{
+    const double counts = (limitVolts - double(offset)) / double(slope);
+    return int(std::clamp<qint64>(qRound64(counts), -32768, 32767));
 }
 
 QDateTime ScanRows::scanTime(qint64 index) const

@@ -85,6 +85,13 @@ public:
 
     ScanRows(const Setup &setup, Sink sink);
 
+    // The index of the first stored scan: a start delay longer than 255 s
+    // has the logger wake twice before the start (-2), a shorter one once.
+    static qint64 firstIndexFor(quint32 waitSeconds);
+    // The battery channel's low limit in counts: the limit in volts through
+    // the channel's calibration, to the nearest count, within 16 bits.
+    static int batteryThresholdFor(double limitVolts, float offset, float slope);
+
     // One word at byte address `address` of the line read at `lineAddress`.
     Outcome addWord(const DataWord &word, qint64 lineAddress, qint64 endAddress);
     // Writes what the row holds so far: the last row at the end of the

@@ -123,14 +123,9 @@ TEST(CliDemo, DownloadWritesTheLibrarysCsv)
     const QString csv = result["csv"].toString();
     ASSERT_TRUE(csv.startsWith(cli.demoDataFolder() + "/")) << csv.toStdString();
 
-    // The library's download as the windows wire it: the capture told the
-    // status byte and the channels the logger holds.
-    DownloadBench bench(recorded.image(), 4);
+    // The library's download as the windows wire it.
+    DownloadBench bench(recorded.image());
     LoggerConnection &c = bench.connection;
-    EventCapture::Hooks hooks;
-    hooks.status = [&c] { return EventCapture::StatusInputs{c.statusByte.statusValue(), c.statusByte.statusText()}; };
-    hooks.setup.wordsPerScan = [] { return 4; };
-    c.capture.setHooks(hooks);
     c.link.sequences().runCommand([&c] { c.capture.subReadPic(); });
     bench.chooseName("library");
     bench.download();
@@ -223,6 +218,52 @@ TEST(CliDemo, SafeAnswerRefusesASecondDownload)
     EXPECT_TRUE(QDir(cli.demoDataFolder()).entryList({"*.CSV"}).isEmpty());
 }
 
+// The tool reads the logger's events as the window does: the status byte's
+// alerts with their scan, the first-event line and the download's notes.
+TEST(CliDemo, StatusAndDownloadShowTheLoggersEvents)
+{
+    CliRun cli;
+    const CliRun::Result status = cli.run({"status", "--demo", "--preset", "finished", "--json", "--quiet"});
+    ASSERT_EQ(status.exitCode, 0) << status.err.toStdString();
+    const QString alerts = jsonOf(status)["status"].toObject()["alerts"].toString();
+    EXPECT_TRUE(alerts.contains("Low-Battery")) << alerts.toStdString();
+    static const QRegularExpression alertScan("StatusByte@Scan: (-?\\d+) ");
+    const QString statusScan = alertScan.match(alerts).captured(1);
+
+    const CliRun::Result r = cli.run({"download", "--demo", "--json", "--quiet"});
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    const QStringList csv = fileLines(jsonOf(r)["csv"].toString());
+    static const QRegularExpression firstEvent("^Header Downloaded:,.*,WARNING: A Status Event occured\\. "
+                                               "First event noted occured at scan number (\\d+)\\.$");
+    const QStringList opening = csv.filter(firstEvent);
+    ASSERT_EQ(opening.size(), 1) << csv.mid(0, 3).join("\n").toStdString();
+    const QString scan = firstEvent.match(opening.first()).captured(1);
+    EXPECT_GT(scan.toInt(), 1000);
+    EXPECT_EQ(statusScan, scan) << alerts.toStdString();
+    EXPECT_TRUE(csv.contains("WARNING: Status Event."));
+    EXPECT_TRUE(csv.contains("First Status Event occured at scan number " + scan + "."));
+}
+
+// A download refused inside the read (a running logger not stopped, no
+// data) ends with the refusal's exit code and no file.
+TEST(CliDemo, RefusalsInsideTheReadExitRefused)
+{
+    const struct {
+        const char *preset;
+        const char *says;
+    } cases[] = {
+        {"logging", "[subReadData: Stop Logging?]"},
+        {"fresh", "No Data to Download.  Pointer is 0"},
+    };
+    for (const auto &c : cases) {
+        CliRun cli;
+        const CliRun::Result r = cli.run({"download", "--demo", "--preset", c.preset, "--quiet"});
+        EXPECT_EQ(r.exitCode, 4) << c.preset << ": " << r.err.toStdString();
+        EXPECT_TRUE(r.err.contains(c.says)) << c.preset << ": " << r.err.toStdString();
+        EXPECT_TRUE(QDir(cli.demoDataFolder()).entryList({"*.CSV"}).isEmpty()) << c.preset;
+    }
+}
+
 // The header saved to a file; a file that is not one, a file that exists,
 // and the question before a load each refuse with nothing written.
 TEST(CliDemo, HeaderFileSaveAndItsRefusals)
@@ -287,6 +328,13 @@ TEST(CliDemo, InitThenStatusShowsTheNewTest)
     EXPECT_EQ(after["channels"].toArray(), QJsonArray({1, 2, 3}));
     EXPECT_EQ(after["monitorChannel"].toInt(), 1);
     EXPECT_GT(after["scanCount"].toInteger(), 0);
+    // The stop is the planned start (after the 20 s wait) plus every scan.
+    const QDateTime start = QDateTime::fromString(after["start"].toString(), Qt::ISODate);
+    const QDateTime stop = QDateTime::fromString(after["stop"].toString(), Qt::ISODate);
+    ASSERT_TRUE(start.isValid() && stop.isValid()) << after["start"].toString().toStdString();
+    const qint64 duration = after["scanCount"].toInteger() * 300;
+    EXPECT_LE(start.secsTo(stop), duration);
+    EXPECT_GE(start.secsTo(stop), duration - 5);
 }
 
 // The force stop warns that data may be lost: only --yes stops the test.

@@ -5,6 +5,9 @@
 
 namespace {
 
+// The live block read again after a stop, as the event capture reads it.
+#define StopCapture "a0000|a0010|a0020|a0040|a0050|"
+
 const QString StopTitle = QStringLiteral("Stop Logging message");
 const QString WriteErrorTitle = QStringLiteral("subDisableLogging, /m/ write error");
 
@@ -124,7 +127,7 @@ TEST_P(LoPowerStop, ConfirmsTheLoggerAndTheOperatorFirst)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, LoPowerStop,
-    testing::Values(LoPowerCase{true, true, Dialogs::Ok, "s|p|p|m|q#0487|"},
+    testing::Values(LoPowerCase{true, true, Dialogs::Ok, "s|p|p|m|q#0487|" StopCapture},
                     LoPowerCase{true, true, Dialogs::Cancel, ""},
                     LoPowerCase{false, true, std::nullopt, ""},
                     LoPowerCase{true, false, std::nullopt, ""}),
@@ -183,7 +186,7 @@ TEST_P(ResetLogger, StopsAndClearsTheStatusByteWhenTheOperatorSaysYes)
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ResetLogger,
-    testing::Values(ResetCase{true, false, Dialogs::Yes, 1, "s|p|p|m|q#0487|q#0083|"},
+    testing::Values(ResetCase{true, false, Dialogs::Yes, 1, "s|p|p|m|q#0487|" StopCapture "q#0083|"},
                     ResetCase{true, true, Dialogs::No, 2, ""},
                     ResetCase{false, false, std::nullopt, 0, ""}),
     [](const testing::TestParamInfo<ResetCase> &info) {

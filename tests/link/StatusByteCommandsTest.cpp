@@ -312,5 +312,6 @@ TEST(StatusByteStopFailure, UnansweredStopIsReported)
     ASSERT_EQ(bench.dialogs.shown().size(), 1u);
     EXPECT_EQ(bench.dialogs.shown()[0].text, "subDisableLogging /m/ command write error stop logging");
     EXPECT_EQ(bench.dialogs.shown()[0].icon, Dialogs::Critical);
-    EXPECT_EQ(bench.wire(), QByteArray("s|p|p|mmmq#0487|"));
+    // Then the live block is captured again, as after every stop.
+    EXPECT_TRUE(bench.wire().startsWith("s|p|p|mmmq#0487|a0000|")) << bench.wire().toStdString();
 }

@@ -5,17 +5,10 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-DownloadBench::DownloadBench(const LoggerImage &image, int wordsPerScan)
+DownloadBench::DownloadBench(const LoggerImage &image)
     : TransportBench(loop, image)
     , downloader(connection.download)
 {
-    EventCapture::Hooks captureHooks;
-    captureHooks.setup.wordsPerScan = [wordsPerScan] { return wordsPerScan; };
-    // The status byte read before the capture, as the program hands it on.
-    captureHooks.status = [this] {
-        return EventCapture::StatusInputs{connection.statusByte.statusValue(), connection.statusByte.statusText()};
-    };
-    connection.capture.setHooks(captureHooks);
     QDir().mkpath(folder());
     options.folder = folder();
     options.csv = true;

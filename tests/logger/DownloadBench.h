@@ -15,9 +15,7 @@
 class DownloadBench : public VirtualLoopOwner, public TransportBench
 {
 public:
-    // With the words a scan takes, the event capture finds the scan numbers
-    // of the logger's events (the Setup tab tells it that in the program).
-    explicit DownloadBench(const LoggerImage &image, int wordsPerScan = 0);
+    explicit DownloadBench(const LoggerImage &image);
 
     // Answers the save dialog with this name in the data folder.
     void chooseName(const QString &name) { dialogs.expectFileName(folder() + u'/' + name); }

@@ -35,7 +35,7 @@ TEST(DownloadEndings, StatusEventStandsBetweenTheRowsAndLaterRowsKeepNoTime)
 {
     RecordedTest test = RecordedTest::ramp(3, 0, 100);
     test.scans[51].eventBefore = 0x02;
-    DownloadBench bench(test.image(), 3);
+    DownloadBench bench(test.image());
     DataDownload::Hooks hooks = bench.connection.downloadHooks();
     hooks.fileOptions = [&bench] { return bench.options; };
     hooks.statusLine = [] { return QStringLiteral("_BattLo --- 2026 03 02 08:51:00"); };
@@ -57,10 +57,12 @@ TEST(DownloadEndings, StatusEventStandsBetweenTheRowsAndLaterRowsKeepNoTime)
     const qint64 eventScan = bench.connection.capture.eventScanNumber();
     EXPECT_EQ(eventScan, 51);
     EXPECT_FALSE(CsvSheet::cells(lines[after]).at(1).isEmpty());
-    EXPECT_TRUE(CsvSheet::cells(lines[after + 1]).at(1).isEmpty());
+    // The status byte's first event, scan 51, is noted again after its row.
+    EXPECT_EQ(lines[after + 1], ",EVENT/ERROR:,_BattLo --- 2026 03 02 08:51:00");
+    EXPECT_TRUE(lines[after + 2].startsWith("52,,")) << lines[after + 2].toStdString();
     // The formulas still refer to their own rows below the inserted lines.
     const CsvSheet sheet(lines);
-    const int row = int(after) + 2;
+    const int row = int(after) + 3;
     const int slope = sheet.findRow("Slope:", 6);
     EXPECT_EQ(sheet.cell(row, 7), QString("=C%1*G$%2+G$%3+G$%4").arg(row).arg(slope).arg(slope + 1).arg(slope - 1));
 }
@@ -188,4 +190,40 @@ TEST(DownloadEndings, PointerZeroEndsBeforeAnyFile)
     EXPECT_EQ(bench.dialogs.shown()[0].text, "No Data to Download.  Pointer is 0");
     EXPECT_TRUE(bench.dialogs.fileDialogs().empty());
     EXPECT_TRUE(bench.files().isEmpty());
+}
+
+// A cancel confirmed at the very last line still ends as cancelled: the
+// files keep their working names and the logger records no download.
+TEST(DownloadEndings, CancelAtTheLastLineIsACancel)
+{
+    DownloadBench bench(RecordedTest::ramp(2, 0, 40).image());
+    const qint64 end = bench.connection.capture.values().active.pointer.value;
+    bench.chooseName("run");
+    bench.atAddress([&bench, end](qint64 address) {
+        if (address == (end - 1) / 16 * 16)
+            bench.state.cancelDownload = true;
+    });
+    bench.dialogs.expect("Cancel Download Alert", Dialogs::Yes);
+    bench.download();
+
+    EXPECT_EQ(bench.downloader.ending(), DataDownload::Ending::Cancelled);
+    EXPECT_EQ(bench.files(), (QStringList{AbortedCsv, AbortedRaw}));
+    EXPECT_TRUE(bench.lines(AbortedCsv).filter("Saved complete").isEmpty());
+    EXPECT_EQ(bench.textAt(0x0540), QString(16, 'x'));
+}
+
+// Each line is on the disk as soon as it is read: a program killed in the
+// middle of a download loses nothing it received.
+TEST(DownloadEndings, EveryLineReadIsOnTheDiskAtOnce)
+{
+    DownloadBench bench(RecordedTest::ramp(2, 0, 400).image());
+    bench.chooseName("run");
+    QList<qsizetype> onDisk;
+    bench.atAddress([&bench, &onDisk](qint64 address) {
+        if (address == 16 * 30 || address == 16 * 80)
+            onDisk << dataLines(bench.lines(AbortedRaw)).size();
+    });
+    bench.download();
+    ASSERT_EQ(bench.downloader.ending(), DataDownload::Ending::Complete);
+    EXPECT_EQ(onDisk, (QList<qsizetype>{30, 80}));
 }

@@ -56,7 +56,7 @@ QList<qint64> addressesRead(const QString &wire)
 struct BrokenDownload
 {
     explicit BrokenDownload(const std::function<void(DownloadBench &)> &whileUnplugged = {})
-        : bench(longTest().image(), 5)
+        : bench(longTest().image())
     {
         DataDownload::Hooks hooks = bench.connection.downloadHooks();
         hooks.fileOptions = [this] { return bench.options; };
@@ -90,7 +90,7 @@ struct BrokenDownload
 
 TEST(DownloadResume, ResumedDownloadGivesTheRowsOfAnUnbrokenOneReadingOnlyTheRest)
 {
-    DownloadBench whole(longTest().image(), 5);
+    DownloadBench whole(longTest().image());
     whole.chooseName("whole");
     whole.download();
     ASSERT_EQ(whole.downloader.ending(), DataDownload::Ending::Complete);
@@ -151,6 +151,25 @@ TEST(DownloadResume, ReinitializedLoggerIsRefusedWithTheReasonAndDownloadsAfresh
     bench.download();
     EXPECT_EQ(bench.downloader.ending(), DataDownload::Ending::Complete);
     EXPECT_FALSE(bench.lines("fresh.CSV").join("\n").contains("Resumed from file"));
+}
+
+// Once the logger recorded a complete download made afresh, the older
+// broken one is no longer offered.
+TEST(DownloadResume, ABrokenDownloadOlderThanTheLoggersLastIsNotOffered)
+{
+    BrokenDownload broken;
+    DownloadBench &bench = broken.bench;
+    bench.loop.advanceSeconds(120);
+    bench.dialogs.expect("Resume Download", Dialogs::No);
+    bench.chooseName("fresh");
+    bench.download();
+    ASSERT_EQ(bench.downloader.ending(), DataDownload::Ending::Complete);
+    ASSERT_TRUE(bench.files().contains("run_Aborted.RAW"));
+
+    bench.chooseName("again");
+    bench.download();
+    EXPECT_EQ(bench.downloader.ending(), DataDownload::Ending::Complete);
+    EXPECT_EQ(bench.dialogs.titles().count("Resume Download"), 1) << bench.dialogs.titles().join(", ").toStdString();
 }
 
 TEST(DownloadResume, TheFileIsStitchedOnlyToAMemorySeenToHoldItsLastLine)

@@ -143,7 +143,7 @@ TEST(DownloadTableReader, AScanBrokenByAnErrorOrStatusIsReadAsItWasWritten)
     RecordedTest test = RecordedTest::ramp(3, 0, 100);
     LoggerImage image = test.image();
     image.data[160] = char(0x90); // the third reading of scan 26
-    DownloadBench bench(image, 3);
+    DownloadBench bench(image);
     bench.dialogs.expect("SubReadData Channel Sync Error", Dialogs::Retry);
     bench.chooseName("run");
     bench.download();

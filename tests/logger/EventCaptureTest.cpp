@@ -50,7 +50,6 @@ public:
         capture.setHooks({
             .status = [this] { return statusInputs; },
             .setup = {
-                .wordsPerScan = [this] { return selection.highest() + (selection.monitor ? 2 : 0); },
                 .isChannelActive = [this](int channel) { return selection.active[channel]; },
                 .toggleChannel =
                     [this](int channel) {
@@ -348,10 +347,13 @@ TEST(ChannelSelection, IsLeftAloneOnceAfterTheSetupWasWritten)
     CaptureBench bench(LoggerPresets::build(LoggerPreset::Finished, VirtualEventLoop().now()));
     bench.selection.active = {false, true, true};
 
+    // The logger's own line 0040 is still read: the scan numbers and the
+    // download follow it, whatever the Setup tab shows.
     bench.capture.setSelectionJustWritten();
     bench.capture.subReadPic();
-    EXPECT_EQ(bench.addressesRead(), QStringList({"0000", "0010", "0020", "0050"}));
+    EXPECT_EQ(bench.addressesRead(), QStringList({"0000", "0010", "0020", "0040", "0050"}));
     EXPECT_EQ(bench.selection.active, (std::array<bool, 9>{false, true, true}));
+    EXPECT_EQ(bench.capture.wordsPerScan(), 6) << "channels 1-4 and a monitor";
 
     bench.capture.subReadPic();
     EXPECT_EQ(bench.addressesRead(), QStringList({"0000", "0010", "0020", "0040", "0050"}));

@@ -8,6 +8,7 @@
 #include "logger/download/RawDownloadFile.h"
 
 #include <QFile>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ struct Downloaded
 {
     Downloaded()
         : test(RecordedTest::ramp(3, 2, 300, 300))
-        , bench((clip(test), test.image()), 5)
+        , bench((clip(test), test.image()))
     {
         bench.chooseName("run");
         bench.download();
@@ -191,5 +192,33 @@ TEST(RawRebuild, DamagedFilesAreRefusedOrReadUpToTheFault)
         const DownloadRead tidy = reader.read(outcome.baseName + ".tidy.csv");
         EXPECT_EQ(parts.message.toStdString(), "") << c.name;
         EXPECT_EQ(parts.table.rowCount(), tidy.table.rowCount()) << c.name;
+    }
+}
+
+// A closed RAW file is whole only when its data lines reach the logger's
+// pointer: rebuilt one line short, it is a download that ended early.
+TEST(RawRebuild, OneDataLineShortIsNotComplete)
+{
+    Downloaded d;
+    QStringList lines = QString::fromLatin1(readAll(d.path("run.RAW"))).split("\r\n");
+    qsizetype last = lines.size() - 1;
+    while (last >= 0 && !QRegularExpression("^e[0-9A-F]{6}#").match(lines[last]).hasMatch())
+        --last;
+    ASSERT_GT(last, 0);
+    lines.removeAt(last);
+    QFile file(d.path("short.RAW"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(lines.join("\r\n").toLatin1());
+    file.close();
+
+    for (const char *name : {"run", "short"}) {
+        const RawDownloadFile raw = RawDownloadFile::read(d.path(QString(name) + ".RAW"));
+        ASSERT_TRUE(raw.refusal.isEmpty()) << raw.refusal.toStdString();
+        DownloadRebuild rebuild(raw, d.bench.dialogs);
+        QDir().mkpath(d.bench.folder() + "/" + name);
+        const QString base = d.bench.folder() + "/" + name + "/out";
+        ASSERT_TRUE(rebuild.write(base).written) << name;
+        const bool whole = d.bench.lines(QString(name) + "/out.CSV").last().startsWith("Saved complete as file:");
+        EXPECT_EQ(whole, QString(name) == "run") << name;
     }
 }

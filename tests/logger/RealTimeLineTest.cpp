@@ -1,3 +1,5 @@
+#include "logger/ChannelCalRecord.h"
+#include "logger/EventCapture.h"
 #include "logger/RealTimeConversion.h"
 #include "logger/RealTimeLine.h"
 
@@ -102,4 +104,34 @@ TEST(RealTimeConversion, ClipCountsHaveTheirTexts)
     EXPECT_EQ(RealTimeConversion::clipText(4095), "HI-CLIP");
     EXPECT_EQ(RealTimeConversion::clipText(1), "");
     EXPECT_EQ(RealTimeConversion::clipText(4094), "");
+}
+
+// A line cut short: a channel whose three digits all arrived is read, one
+// that lost its last digit is not.
+TEST(RealTimeLine, ALineCutShortReadsTheChannelsWhoseDigitsArrived)
+{
+    const auto whole = RealTimeLine::counts(QStringLiteral("r1:0A3,2:123"), 3);
+    EXPECT_EQ(whole[1], 0x123);
+    EXPECT_FALSE(whole[2].has_value());
+    const auto cut = RealTimeLine::counts(QStringLiteral("r1:0A3,2:12"), 3);
+    EXPECT_EQ(cut[0], 0xA3);
+    EXPECT_FALSE(cut[1].has_value());
+}
+
+// True millivolts: the reference span over the converter's 4096 steps.
+TEST(RealTimeConversion, TrueMillivoltSlopeSpansTheReferenceOver4096Counts)
+{
+    LiveBlockValues live;
+    live.referenceLowMilliVolts.value = 100;
+    live.referenceHighMilliVolts.value = 4196;
+    ChannelCalRecord record;
+    record.slope.value = 2.0f;
+    record.offset.value = 1.0f;
+    const RealTimeConversion::Calibration cal = RealTimeConversion::calibration(record, live);
+    EXPECT_DOUBLE_EQ(cal.loggerSlope, 0.001);
+    EXPECT_DOUBLE_EQ(cal.loggerOffset, 0.1);
+    EXPECT_DOUBLE_EQ(cal.channelSlope, 2.0);
+    EXPECT_EQ(RealTimeConversion::text(RealTimeConversion::value(2048, DisplayMode::TrueMillivolts, cal),
+                                       DisplayMode::TrueMillivolts),
+              "2,148.0");
 }

@@ -71,3 +71,97 @@ TEST(ScanRows, ReadingsOutOfTheirScansOrderNeverShiftTheColumns)
     for (const Case &c : cases)
         EXPECT_EQ(rowsOf(c.channels, c.monitor, {QString::fromLatin1(c.line)}), c.rows) << c.what;
 }
+
+namespace {
+
+// One word of channel 1 (3 channels, no monitor) at `lineAddress`, with the
+// data ending `bytesLeft` bytes after it: what the operator is told.
+struct Told
+{
+    int syncBoxes = 0;
+    int lowBattery = 0;
+};
+
+Told tellOfWord(int tag, int count, qint64 bytesLeft, int threshold = 5000)
+{
+    ScanRows::Setup setup;
+    setup.columns = DownloadColumns::firstChannels(3, 0);
+    setup.activeChannels = 3;
+    setup.batteryChannel = 0;
+    setup.batteryThreshold = threshold;
+    setup.startDate = QDateTime(QDate(2020, 1, 1), QTime(0, 0), Qt::UTC);
+    setup.periodSeconds = 60;
+    Told told;
+    ScanRows::Sink sink;
+    sink.write = [](const QString &) { return true; };
+    sink.linesWritten = [] { return 0; };
+    sink.statusLine = [] { return QString(); };
+    sink.lowBattery = [&](qint64) { ++told.lowBattery; };
+    sink.syncError = [&](qint64, qint64, const QString &) {
+        ++told.syncBoxes;
+        return true;
+    };
+    ScanRows rows(setup, sink);
+    const qint64 lineAddress = 160;
+    rows.addWord(DataWord{tag, count}, lineAddress, lineAddress + bytesLeft);
+    return told;
+}
+
+} // namespace
+
+// The edges of the quiet zones at the end of the data, on both sides.
+TEST(ScanRows, QuietZonesEndExactlyWhereTheyShould)
+{
+    EXPECT_EQ(tellOfWord(9, 100, 80).syncBoxes, 0) << "a memory error 80 bytes before the end";
+    EXPECT_EQ(tellOfWord(9, 100, 82).syncBoxes, 1) << "82 bytes before the end";
+    EXPECT_EQ(tellOfWord(0, 100, 16).lowBattery, 0) << "a low battery in the last 16 bytes";
+    EXPECT_EQ(tellOfWord(0, 100, 18).lowBattery, 1) << "18 bytes before the end";
+    EXPECT_EQ(tellOfWord(0, 4999, 1000, 5000).lowBattery, 1) << "one count below the limit";
+    EXPECT_EQ(tellOfWord(0, 5000, 1000, 5000).lowBattery, 0) << "at the limit";
+}
+
+TEST(ScanRows, FirstIndexAndBatteryThresholdRules)
+{
+    EXPECT_EQ(ScanRows::firstIndexFor(255), -1);
+    EXPECT_EQ(ScanRows::firstIndexFor(256), -2);
+    EXPECT_EQ(ScanRows::firstIndexFor(0), -1);
+    // (limit - offset) / slope to the nearest count, not cut off.
+    EXPECT_EQ(ScanRows::batteryThresholdFor(4.9996, 0.0f, 0.001f), 5000);
+    EXPECT_EQ(ScanRows::batteryThresholdFor(4.9994, 0.0f, 0.001f), 4999);
+    EXPECT_EQ(ScanRows::batteryThresholdFor(-4.9996, 0.0f, 0.001f), -5000);
+    EXPECT_EQ(ScanRows::batteryThresholdFor(6.0, 1.0f, 0.002f), 2500);
+    EXPECT_EQ(ScanRows::batteryThresholdFor(1e9, 0.0f, 1.0f), 32767);
+}
+
+// Row times are the data: each scan's time from the start and the period,
+// the wake-up scans before the start.
+TEST(ScanRows, EveryRowTimeIsStartPlusWholePeriods)
+{
+    ScanRows::Setup setup;
+    setup.columns = DownloadColumns::firstChannels(1, 0);
+    setup.activeChannels = 1;
+    setup.firstIndex = -2;
+    setup.waitSeconds = 600;
+    setup.startDate = QDateTime(QDate(2026, 5, 1), QTime(12, 0), Qt::UTC);
+    setup.periodSeconds = 90;
+    setup.firstEventScan = -5;
+    QStringList rows;
+    ScanRows::Sink sink;
+    sink.write = [&](const QString &row) {
+        rows << row;
+        return true;
+    };
+    sink.linesWritten = [&] { return int(rows.size()); };
+    sink.statusLine = [] { return QString(); };
+    sink.lowBattery = [](qint64) {};
+    sink.syncError = [](qint64, qint64, const QString &) { return true; };
+    ScanRows scanRows(setup, sink);
+    for (int i = 0; i < 5; ++i)
+        scanRows.addWord(DataWord{0, 100 + i}, 16 * i, 100000);
+    scanRows.flush();
+    const QStringList times = {"2026-05-01 11:50:00", "2026-05-01 11:55:45", "2026-05-01 12:00:00",
+                               "2026-05-01 12:01:30", "2026-05-01 12:03:00"};
+    ASSERT_EQ(rows.size(), times.size());
+    for (int i = 0; i < rows.size(); ++i)
+        EXPECT_EQ(rows[i].section(u',', 0, 1), QString::number(i - 1) + u',' + times[i]) << rows[i].toStdString();
+}

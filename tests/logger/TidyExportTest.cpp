@@ -5,6 +5,7 @@
 #include "tests/support/QStringPrinter.h"
 
 #include "logger/download/FixedOffsetTime.h"
+#include "logger/download/TidyText.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -189,7 +190,7 @@ TEST(TidyExport, EventsGoToTheirOwnTable)
     test.scans[51].eventBefore = 0x02;
     LoggerImage image = test.image();
     image.data[160] = char(0x90);
-    DownloadBench bench(image, 3);
+    DownloadBench bench(image);
     bench.options.tidy = true;
     DataDownload::Hooks hooks = bench.connection.downloadHooks();
     hooks.fileOptions = [&bench] { return bench.options; };
@@ -201,13 +202,15 @@ TEST(TidyExport, EventsGoToTheirOwnTable)
     bench.download();
 
     const QStringList events = bench.lines(Events);
-    ASSERT_EQ(events.size(), 3) << events.join('\n').toStdString();
+    ASSERT_EQ(events.size(), 4) << events.join('\n').toStdString();
     // 80 words before the bad one: the wake-up scan, scans 1-25 and two
     // words of scan 26, taken 25 periods after the start.
     const quint32 end = bench.connection.capture.values().active.pointer.value;
     EXPECT_EQ(events[1], QString("26,2026-03-02T08:26:00+00:00,sync_error,Channel Sync/data memory R/W ERROR in "
                                  "scan 160 of %1 Scans.").arg(end));
     EXPECT_EQ(events[2], "50,2026-03-02T08:50:00+00:00,status,_BattLo --- 2026 03 02 08:51:00");
+    // The status byte's first event (scan 51) is noted after its scan too.
+    EXPECT_EQ(events[3], "51,2026-03-02T08:51:00+00:00,status,_BattLo --- 2026 03 02 08:51:00");
     const QStringList tidy = bench.lines(Tidy);
     EXPECT_EQ(tidy.filter("BattLo").size(), 0);
     EXPECT_TRUE(tidy[52].startsWith("51,2026-03-02T08:51:00+00:00,")) << tidy[52].toStdString();
@@ -418,4 +421,20 @@ print(len(rows) - 1)
     EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
     EXPECT_EQ(QString::fromUtf8(process.readAllStandardOutput()).trimmed(),
               QString::number(test.scans.size()));
+}
+
+// A text holding a separator, a quote or a line break of either kind stays
+// one cell of one row.
+TEST(TidyExport, TextsAreQuotedWhereACsvReaderNeedsIt)
+{
+    const std::pair<QString, QString> cases[] = {
+        {"plain", "plain"},
+        {"a,b", "\"a,b\""},
+        {"say \"hi\"", "\"say \"\"hi\"\"\""},
+        {"two\nlines", "\"two\nlines\""},
+        {"two\rlines", "\"two\rlines\""},
+    };
+    for (const auto &[text, cell] : cases)
+        EXPECT_EQ(TidyText::field(text), cell) << text.toStdString();
+    EXPECT_EQ(TidyText::line({"1", "x\ny"}), "1,\"x\ny\"\r\n");
 }
