@@ -193,10 +193,13 @@ QStringList MemoryOracle::spreadsheetProblems(const QStringList &lines, bool who
                          .arg(k + 1)
                          .arg(locations.value(k), QString::number(channel), location(channel));
     }
+    // The channels the logger's own selection (line 0040) marks, among those
+    // it tags; a deselected channel's readings are left out.
     const QList<int> wanted = [this] {
         QList<int> list;
         for (int p = 0; p < m_channels; ++p)
-            list << p;
+            if (quint8(m_image.header.at(0x0040 + p)) & 0x40)
+                list << p;
         if (m_monitor)
             list << MonitorMax << MonitorMin;
         return list;

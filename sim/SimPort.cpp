@@ -88,6 +88,8 @@ int SimPort::takeByte()
     if (m_readPos >= m_received.size())
         return -1;
     const int byte = quint8(m_received.at(m_readPos++));
+    if (m_readTap)
+        m_readTap(char(byte));
     if (m_readPos == m_received.size()) {
         m_received.clear();
         m_readPos = 0;

@@ -64,6 +64,9 @@ public:
     // either has travelled.
     using WireTap = std::function<void(bool fromLogger, const QByteArray &bytes)>;
     void setWireTap(WireTap tap) { m_tap = std::move(tap); }
+    // Sees every byte the program takes from the port, as it takes it.
+    using ReadTap = std::function<void(char byte)>;
+    void setReadTap(ReadTap tap) { m_readTap = std::move(tap); }
 
     // The USB adapter pulled from (false) or put back into (true) its socket:
     // pulling it closes the port and raises DeviceLost; open() fails until
@@ -91,6 +94,7 @@ private:
     EventLoop &m_loop;
     LoggerSimulator &m_logger;
     WireTap m_tap;
+    ReadTap m_readTap;
     std::unique_ptr<Timer> m_timer;
     std::unique_ptr<Timer> m_announce;
     std::unique_ptr<Timer> m_lineWatch;

@@ -23,3 +23,10 @@ void DiskLimit::lift()
     limit.rlim_cur = limit.rlim_max;
     setrlimit(RLIMIT_FSIZE, &limit);
 }
+
+bool DiskLimit::active()
+{
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    return limit.rlim_cur != limit.rlim_max;
+}

@@ -12,4 +12,6 @@ public:
     static void prepare();
     static void fillAt(qint64 bytes);
     static void lift();
+    // Whether a limit is in force now.
+    static bool active();
 };

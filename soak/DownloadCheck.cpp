@@ -2,9 +2,11 @@
 
 #include "logger/download/DataWords.h"
 #include "logger/download/DownloadFiles.h"
+#include "sim/MemoryOracle.h"
 #include "soak/WireRecord.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -21,6 +23,27 @@ QStringList DownloadCheck::problems(const Facts &facts)
     QStringList data;
     found += rawLines(facts, lines(filePath(facts, QStringLiteral(".RAW"))), &data);
     found += csvRows(facts, lines(filePath(facts, QStringLiteral(".CSV"))), data);
+    if (found.isEmpty())
+        found += againstMemory(facts, LineBytes * qint64(data.size()));
+    return found;
+}
+
+// A failed write may have cut the last row anywhere, so the files of one
+// are left to the checks above.
+QStringList DownloadCheck::againstMemory(const Facts &facts, qint64 addressReached)
+{
+    if (facts.ending == DataDownload::Ending::WriteFailed)
+        return {};
+    const bool complete = facts.ending == DataDownload::Ending::Complete;
+    const MemoryOracle oracle(facts.image, std::min(facts.endAddress, addressReached));
+    QStringList found;
+    for (const QString &problem : oracle.spreadsheetProblems(lines(filePath(facts, QStringLiteral(".CSV"))), complete))
+        found << QStringLiteral("against the memory: ") + problem;
+    const QString tidy = filePath(facts, QStringLiteral(".tidy.csv"));
+    if (QFileInfo::exists(tidy)) {
+        for (const QString &problem : oracle.tidyProblems(lines(tidy), complete))
+            found << QStringLiteral("against the memory: ") + problem;
+    }
     return found;
 }
 
@@ -129,8 +152,9 @@ QStringList DownloadCheck::rawLines(const Facts &facts, const QStringList &raw, 
     if (facts.ending == DataDownload::Ending::Complete && stored != lines)
         found << QStringLiteral("a complete download holds %1 of %2 data lines").arg(stored).arg(lines);
     for (auto it = facts.sent.cbegin(); it != facts.sent.cend(); ++it) {
-        if (it.key() > LineBytes * stored && it.key() < facts.endAddress)
-            found << QStringLiteral("data line %1 was sent but is not in the RAW file (it holds %2)")
+        // Only a failed write may lose the line it was writing.
+        if (it.key() >= LineBytes * (stored + (writeFailed ? 1 : 0)) && it.key() < facts.endAddress)
+            found << QStringLiteral("data line %1 was read by the program but is not in the RAW file (it holds %2)")
                          .arg(it.key() / LineBytes)
                          .arg(stored);
     }

@@ -2,6 +2,7 @@
 
 #include "logger/download/DataDownload.h"
 #include "logger/download/ScanRows.h"
+#include "sim/LoggerImage.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -13,14 +14,18 @@
 // data line the logger sent, in address order, each once and as the memory
 // holds it (a resumed download's first lines, taken from a file, as the
 // memory holds them); the comma-separated file exactly the rows the program's own
-// decoding (DataWords and ScanRows) makes of those lines; final names for a
-// complete download and the working "_Aborted" names for any other.
+// decoding (DataWords and ScanRows) makes of those lines, and, by an oracle
+// of its own, the counts the logger's memory holds and count x slope +
+// offset of the logger's own calibration in the column the heading names;
+// final names for a complete download and the working "_Aborted" names for
+// any other.
 class DownloadCheck
 {
 public:
     struct Facts
     {
-        // The logger's data memory when the download began.
+        // The logger's memory when the download began, and its data memory.
+        LoggerImage image;
         QByteArray data;
         qint64 endAddress = 0;
         // The rows' setup as the download took it (all but the slope row).
@@ -51,6 +56,8 @@ private:
     static QStringList names(const Facts &facts);
     static QStringList rawLines(const Facts &facts, const QStringList &raw, QStringList *data);
     static QStringList csvRows(const Facts &facts, const QStringList &csv, const QStringList &data);
+    // The rows against the memory read up to the address the download reached.
+    static QStringList againstMemory(const Facts &facts, qint64 addressReached);
     static QStringList decoded(const Facts &facts, const QStringList &data, int firstRow, int slopeRow);
     // The lines after the one starting with `start`, up to the one starting
     // with `end` or, when none does, to the end of the file (without the

@@ -30,15 +30,27 @@ std::vector<int> RandomDialogs::answersOf(int buttonSet)
 }
 
 // The willing operator does not cancel a download he did not ask to cancel.
+// Nor does he retry the same box for ever: after three Retries in a row he
+// cancels, as the box tells him, and plugs the logger in again.
 int RandomDialogs::willingAnswer(const std::vector<int> &answers, const QString &title) const
 {
     if (title == u"Cancel Download Alert" && std::count(answers.begin(), answers.end(), int(No)))
         return No;
+    if (retriesInARow(title) >= MostRetries && std::count(answers.begin(), answers.end(), int(Cancel)))
+        return Cancel;
     for (int preferred : {int(Ok), int(Yes), int(Retry), int(Ignore)}) {
         if (std::count(answers.begin(), answers.end(), preferred))
             return preferred;
     }
     return answers.front();
+}
+
+int RandomDialogs::retriesInARow(const QString &title) const
+{
+    int retries = 0;
+    for (auto it = m_answers.rbegin(); it != m_answers.rend() && it->first == title && it->second == Retry; ++it)
+        ++retries;
+    return retries;
 }
 
 int RandomDialogs::Message_Box(const QString &, int buttonsAndIcon, const QString &title)

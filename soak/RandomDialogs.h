@@ -41,7 +41,10 @@ public:
     static std::vector<int> answersOf(int buttonSet);
 
 private:
+    static constexpr int MostRetries = 3;
     int willingAnswer(const std::vector<int> &answers, const QString &title) const;
+    // The Retries given to this box in a row, up to the last box shown.
+    int retriesInARow(const QString &title) const;
 
     SoakRandom &m_random;
     bool m_willing = false;

@@ -3,16 +3,20 @@
 #include "calibration/CalChannelWrite.h"
 #include "calibration/CalFields.h"
 #include "logger/HeaderFileCommands.h"
-#include "logger/InitializeChecks.h"
 #include "logger/RealTimeLine.h"
-#include "logger/TestSetup.h"
 #include "logger/download/DownloadChecks.h"
 #include "soak/DiskLimit.h"
 #include "soak/SoakRandom.h"
 #include "soak/SoakRig.h"
+#include "console/MainTab.h"
+#include "console/SetupState.h"
+#include "ui_FrmStartup.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QLabel>
+#include <QRegularExpression>
+#include <QTest>
 #include <optional>
 
 SoakOperations::SoakOperations(SoakRig &rig, SoakRandom &random) : m_rig(rig), m_random(random)
@@ -58,6 +62,7 @@ void SoakOperations::strikeDuringDownload(FaultKind fault, qint64 address)
     if (m_struck || address < m_strikeAt)
         return;
     m_struck = true;
+    checkLinesOnDisk(address);
     if (fault == FaultKind::OperatorCancel) {
         m_rig.connection.state.cancelDownload = true;
     } else if (fault == FaultKind::FolderRemoved) {
@@ -70,17 +75,33 @@ void SoakOperations::strikeDuringDownload(FaultKind fault, qint64 address)
     }
 }
 
+void SoakOperations::checkLinesOnDisk(qint64 address)
+{
+    const QString raw = m_rig.connection.download.baseName() + DownloadFiles::AbortedSuffix + QStringLiteral(".RAW");
+    if (!QFileInfo::exists(raw))
+        return;
+    static const QRegularExpression dataLine(QStringLiteral("^e[0-9A-F]{6}#"));
+    const qsizetype held = DownloadCheck::lines(raw).filter(dataLine).size();
+    if (held != address / 16)
+        m_problems << QStringLiteral("a program killed before reading address %1 would have kept %2 of the %3 "
+                                     "data lines it had read")
+                          .arg(address)
+                          .arg(held)
+                          .arg(address / 16);
+}
+
 SoakOperations::Outcome SoakOperations::download(FaultKind fault)
 {
     LoggerConnection &c = m_rig.connection;
     RandomDialogs &dialogs = m_rig.dialogs;
     DownloadCheck::Facts facts;
-    facts.statusLine = SoakRig::StatusText;
     m_strikeAt = m_random.between(0, qint64(c.capture.values().active.pointer.value));
     QObject context;
     // Logging has been stopped by then: the memory read is the memory kept.
     QObject::connect(&c.download, &DataDownload::progressRange, &context, [&](qint64) {
-        facts.data = m_rig.logger.image().data;
+        facts.image = m_rig.logger.image();
+        facts.data = facts.image.data;
+        facts.statusLine = m_rig.statusLine();
         ScanRows::Setup &rows = facts.rows;
         rows.columns = DownloadColumns::fromChannelConfig(c.capture.values().channelConfig);
         rows.activeChannels = std::clamp<int>(c.header.activeChannelCount, 0, LoggerHeader::ChannelBlocks);
@@ -132,38 +153,63 @@ void SoakOperations::checkDownload(const DownloadCheck::Facts &facts)
     m_problems += DownloadCheck::problems(facts);
 }
 
+// The operator composes a test on the Setup tab, over whatever was edited
+// there before, and presses Initialize Logger: the logger must then hold
+// the test the tab showed, in every line that carries it.
 SoakOperations::Outcome SoakOperations::initialize()
 {
     LoggerConnection &c = m_rig.connection;
-    RandomDialogs &dialogs = m_rig.dialogs;
-    TestSetup setup;
+    FrmStartup &window = *m_rig.window;
+    Ui::FrmStartup &ui = window.ui();
+    m_rig.waitIdle();
+    ui.SSTab1->setCurrentIndex(MainTab::Setup);
+    QLabel *const labels[] = {ui.lblActCh1, ui.lblActCh2, ui.lblActCh3, ui.lblActCh4,
+                              ui.lblActCh5, ui.lblActCh6, ui.lblActCh7, ui.lblActCh8};
     const int channels = int(m_random.between(1, 4));
-    for (int channel = 1; channel <= channels; ++channel)
-        setup.channelSelect[std::size_t(channel - 1)] = TestSetup::Active;
-    setup.highestChannel = channels;
-    setup.projectIdent = QStringLiteral("soak test");
-    setup.waitSeconds = quint32(m_random.between(1, 254));
-    setup.periodSeconds = quint32(m_random.between(1, 3600));
-    setup.scans = quint32(m_random.between(10, 1000));
-    const QDateTime start = m_rig.loop.now().addSecs(setup.waitSeconds);
-    setup.stopTime = start.addSecs(qint64(setup.scans) * setup.periodSeconds);
+    for (int channel = 1; channel <= 8; ++channel) {
+        const bool selected = window.setup().channelSelect[channel] == SetupState::Selected;
+        if (selected != (channel <= channels))
+            QTest::mouseClick(labels[channel - 1], Qt::LeftButton);
+    }
+    ui.OptMonitorOff->click();
+    ui.TxtScanPeriod->setText(QString::number(m_random.between(10, 3600)));
+    ui.OptSecs->click();
+    const QString shown = shownChannelConfig();
     bool initialized = false;
     QObject context;
     QObject::connect(&c.initializer, &LoggerInitializer::headerProgressSet, &context,
                      [&initialized](int value) { initialized = initialized || value == 1; });
     c.state.commAbort = false;
-    m_rig.runCommand([&] {
-        if (!c.confirmedLogger()
-            || !InitializeChecks::confirmUpload(
-                dialogs, InitializeChecks::confirmationText(setup, c.initializer.factory().startPointer, setup.waitSeconds, start))
-            || !InitializeChecks::acceptNeverDownloaded(dialogs, c.header))
-            return;
-        InitializeChecks::announceUpload(dialogs);
-        c.initializer.setSetup(setup);
-        c.initializer.subInitLogger();
-    });
+    ui.CmdInitialize->click();
+    m_rig.waitIdle();
+    ui.SSTab1->setCurrentIndex(MainTab::DataLogger);
     m_detail = initialized ? QStringLiteral("initialized") : QStringLiteral("not initialized");
+    if (initialized) {
+        const QByteArray header = m_rig.logger.image().header;
+        const QString held = QString::fromLatin1(header.mid(0x0040, 16).toHex().toUpper());
+        if (held != shown)
+            m_problems << QStringLiteral("the logger holds channels %1, the Setup tab showed %2").arg(held, shown);
+        if (quint8(header.at(0x0010 + 12)) != quint8(window.setup().highestChannel))
+            m_problems << QStringLiteral("the logger counts %1 channels a scan, the Setup tab showed %2")
+                              .arg(quint8(header.at(0x0010 + 12)))
+                              .arg(window.setup().highestChannel);
+    }
     return writeOutcome(initialized);
+}
+
+// Line 0040 as the Setup tab's selection gives it: bit 6 of a selected
+// channel's byte, the monitor channel and bit 7 in channel 1's.
+QString SoakOperations::shownChannelConfig() const
+{
+    const SetupState &setup = m_rig.window->setup();
+    QString digits;
+    for (int channel = 1; channel <= 8; ++channel) {
+        int byte = setup.channelSelect[channel] == SetupState::Selected ? 0x40 : 0;
+        if (channel == 1 && setup.monitorChannel > 0)
+            byte += setup.monitorChannel + 0x80;
+        digits += QStringLiteral("%1").arg(byte, 2, 16, QChar(u'0')).toUpper();
+    }
+    return digits + QString(16, u'0');
 }
 
 SoakOperations::Outcome SoakOperations::calibrate()

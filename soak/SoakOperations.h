@@ -49,6 +49,10 @@ private:
     void strikeDuringDownload(FaultKind fault, qint64 address);
     void checkDownload(const DownloadCheck::Facts &facts);
     Outcome writeOutcome(bool done) const;
+    QString shownChannelConfig() const;
+    // A killed program leaves the working RAW file as it is now: it must
+    // hold every line read before `address`.
+    void checkLinesOnDisk(qint64 address);
 
     SoakRig &m_rig;
     SoakRandom &m_random;

@@ -1,10 +1,11 @@
 #include "soak/SoakRig.h"
 
+#include "console/LoggerStatusView.h"
 #include "platform/StartupSettings.h"
+#include "ui_FrmStartup.h"
+#include "ui_LoggerStatusView.h"
 
 #include <QDir>
-
-const QString SoakRig::StatusText = QStringLiteral("soak status line");
 
 SoakRig::SoakRig(const LoggerImage &image, SoakRandom &random)
     : dialogs(random)
@@ -19,28 +20,25 @@ SoakRig::SoakRig(const LoggerImage &image, SoakRandom &random)
     StartupSettings(settings).save(QStringLiteral("CommPortNum"), QStringLiteral("1"));
     StartupSettings(settings).save(QStringLiteral("DefaultPath"), folder());
     wire.attach(port);
-    wireDownload();
+    window = std::make_unique<FrmStartup>(loop, dialogs, printer, settings, connection,
+                                          FrmStartup::Options{folder(), false, QString()});
+    window->Form_Load();
+    // Every download keeps its RAW file, which resuming and the checks read.
+    window->ui().chkRAW->setChecked(true);
 }
 
 SoakRig::~SoakRig()
 {
     connection.shutDown();
+    window.reset();
     port.setWireTap({});
+    port.setReadTap({});
 }
 
-void SoakRig::wireDownload()
+QString SoakRig::statusLine() const
 {
-    DataDownload::Hooks hooks = connection.downloadHooks();
-    const QString data = folder();
-    hooks.fileOptions = [data] { return DownloadFiles::Options{data, true, true}; };
-    // Every download that ended early is offered for resuming; the operator's
-    // random answer takes it up, starts afresh or stops.
-    hooks.resumeMode = [] { return DataDownload::ResumeMode::Offer; };
-    hooks.statusLine = [] { return StatusText; };
-    hooks.alertText = [] { return QString(); };
-    hooks.downloadNotes = [] { return QStringLiteral("soak"); };
-    hooks.timeZoneHours = [] { return 0; };
-    connection.download.setHooks(hooks);
+    return window->ui().LblStatusLine->text() + QStringLiteral(" --- ")
+        + window->statusView().ui().LblRdBattStopDate->text();
 }
 
 bool SoakRig::connected()
@@ -63,7 +61,7 @@ bool SoakRig::runSequence()
 
 bool SoakRig::logOn()
 {
-    connection.link.subCommConnect();
+    window->ui().CmdLogOn->click();
     return runSequence();
 }
 

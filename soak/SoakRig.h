@@ -1,7 +1,9 @@
 #pragma once
 
+#include "console/FrmStartup.h"
 #include "logger/LoggerConnection.h"
 #include "platform/SettingsStore.h"
+#include "platform/qt/QtPrinter.h"
 #include "sim/LoggerSimulator.h"
 #include "sim/SimPort.h"
 #include "sim/VirtualEventLoop.h"
@@ -10,20 +12,21 @@
 
 #include <QTemporaryDir>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class SoakRandom;
 
-// One operation's world: the program's logger side without windows (the
-// link and logger parts wired as the command-line tool wires them) on the
+// One operation's world: the program's main window and logger side on the
 // simulated logger, under virtual time, with the soak's operator, a scratch
-// data folder and the cable recorded.
+// data folder and the cable recorded. The window wires the download, the
+// capture and the status byte as the program does, so the operator's edits
+// on its tabs meet every operation.
 class SoakRig
 {
 public:
     // Longest virtual time anything may wait on its own.
     static constexpr qint64 TimeLimitNs = qint64(2) * 3600 * 1000000000LL;
-    static const QString StatusText;
 
     SoakRig(const LoggerImage &image, SoakRandom &random);
     ~SoakRig();
@@ -41,6 +44,8 @@ public:
     bool connected();
 
     QString folder() const { return scratch.filePath(QStringLiteral("data")); }
+    // The status line the download writes for a status event, as the window shows it now.
+    QString statusLine() const;
 
     VirtualEventLoop loop;
     RandomDialogs dialogs;
@@ -50,10 +55,11 @@ public:
     SimPort port;
     WireRecord wire;
     LoggerConnection connection;
+    QtPrinter printer;
+    std::unique_ptr<FrmStartup> window;
     // Faults waiting on the loop to strike, taken back with the others.
     std::vector<quint64> scheduledFaults;
 
 private:
-    void wireDownload();
     bool runSequence();
 };

@@ -2,12 +2,15 @@
 
 #include "sim/LoggerPresets.h"
 #include "soak/CrashNote.h"
+#include "soak/DiskLimit.h"
+#include "soak/SoakEdits.h"
 #include "soak/FolderSnapshot.h"
 #include "soak/SoakOperations.h"
 #include "soak/SoakRandom.h"
 #include "soak/SoakRig.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -107,6 +110,7 @@ void SoakRunner::runOperation(qint64 index)
                         rig.wire.fromLogger().right(600).replace('\r', '|').constData());
     }
     SoakFault::remove(rig);
+    printHeld();
     ++m_run;
 }
 
@@ -118,6 +122,8 @@ void SoakRunner::faulted(SoakRig &rig, SoakRandom &random, Plan &p, qint64 index
     rig.wire.clear();
     rig.dialogs.forget();
     rig.dialogs.setWilling(false);
+    // The edits come after the memory was taken: none of them may write.
+    SoakEdits(rig, random).run();
     const qint64 bytes = p.kind == OperationKind::Download ? qint64(rig.connection.capture.values().active.pointer.value) * 3 + 200
                                                            : 12000;
     p.faultText = SoakFault::arm(p.fault, rig, random, bytes);
@@ -162,6 +168,7 @@ void SoakRunner::recover(SoakRig &rig, const Plan &p, qint64 index)
     const bool reconnect = p.fault == FaultKind::BootloaderReset || p.fault == FaultKind::CtsBusy
         || p.fault == FaultKind::CtsFlicker || p.fault == FaultKind::UnplugAtByte;
     SoakFault::remove(rig);
+    printHeld();
     rig.wire.clear();
     rig.dialogs.setWilling(true);
     rig.settle(5);
@@ -181,6 +188,7 @@ void SoakRunner::recover(SoakRig &rig, const Plan &p, qint64 index)
     rig.wire.clear();
     rig.dialogs.forget();
     SoakRandom random(m_options.seed ^ 0x5eedULL, index);
+    SoakEdits(rig, random).run();
     SoakOperations operations(rig, random);
     const SoakOperations::Outcome outcome = operations.run(p.kind, FaultKind::None);
     m_resumed += operations.resumed();
@@ -199,10 +207,18 @@ void SoakRunner::recover(SoakRig &rig, const Plan &p, qint64 index)
 void SoakRunner::fail(qint64 index, const Plan &p, const QString &what)
 {
     ++m_failures;
-    std::printf("FAIL seed %llu operation %lld (%s, fault %s): %s\n    replay: datalogger-soak --seed %llu --only %lld\n",
-                static_cast<unsigned long long>(m_options.seed), static_cast<long long>(index),
-                qPrintable(operationName(p.kind)), qPrintable(p.faultText.isEmpty() ? SoakFault::name(p.fault) : p.faultText),
-                qPrintable(what), static_cast<unsigned long long>(m_options.seed), static_cast<long long>(index));
+    m_held << QStringLiteral("FAIL seed %1 operation %2 (%3, fault %4): %5\n    replay: datalogger-soak --seed %1 --only %2\n")
+                  .arg(m_options.seed)
+                  .arg(index)
+                  .arg(operationName(p.kind), p.faultText.isEmpty() ? SoakFault::name(p.fault) : p.faultText, what);
+    if (!DiskLimit::active())
+        printHeld();
+}
+
+void SoakRunner::printHeld()
+{
+    for (const QString &line : std::exchange(m_held, {}))
+        std::fputs(qPrintable(line), stdout);
     std::fflush(stdout);
 }
 

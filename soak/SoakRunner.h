@@ -37,6 +37,9 @@ private:
     void faulted(SoakRig &rig, SoakRandom &random, Plan &plan, qint64 index);
     void recover(SoakRig &rig, const Plan &plan, qint64 index);
     void fail(qint64 index, const Plan &plan, const QString &what);
+    // Prints the failures held back while a full disk limited what this
+    // process may write (standard output may be a file).
+    void printHeld();
     void printTally() const;
 
     SoakOptions m_options;
@@ -44,6 +47,7 @@ private:
     QMap<QString, int> m_faults;
     QMap<QString, int> m_outcomes;
     int m_failures = 0;
+    QStringList m_held;
     int m_resumed = 0;
     qint64 m_run = 0;
 };

@@ -10,12 +10,14 @@ void WireRecord::attach(SimPort &port)
     port.setWireTap([this](bool fromLogger, const QByteArray &bytes) {
         (fromLogger ? m_fromLogger : m_fromPc) += bytes;
     });
+    port.setReadTap([this](char byte) { m_readByPc += byte; });
 }
 
 void WireRecord::clear()
 {
     m_fromPc.clear();
     m_fromLogger.clear();
+    m_readByPc.clear();
 }
 
 QByteArray WireRecord::commandLetters() const
@@ -41,7 +43,10 @@ QMap<qint64, QString> WireRecord::soundDataLines() const
 {
     static const QRegularExpression line(QStringLiteral("e([0-9A-F]{6})#([0-9A-F]{32})([0-9A-F]{2})$"));
     QMap<qint64, QString> lines;
-    for (const QByteArray &segment : m_fromLogger.split('\r')) {
+    QList<QByteArray> segments = m_readByPc.split('\r');
+    // A line has come when its carriage return has.
+    segments.removeLast();
+    for (const QByteArray &segment : std::as_const(segments)) {
         const QRegularExpressionMatch m = line.match(QString::fromLatin1(segment));
         if (!m.hasMatch())
             continue;

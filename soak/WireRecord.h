@@ -21,9 +21,11 @@ public:
     QByteArray commandLetters() const;
     // True when the PC sent a command letter out of `letters`.
     bool sentAnyOf(const char *letters) const;
-    // Every data line ("e" reply) the logger sent whole and sound: echoed
-    // letter, six address digits, "#", 32 data digits and the checksum of
-    // what follows the letter, keyed by address, in the order sent.
+    // Every data line ("e" reply) the program read whole, up to its carriage
+    // return, and sound: echoed letter, six address digits, "#", 32 data
+    // digits and the checksum of what follows the letter, keyed by address.
+    // Bytes still on the cable or unread in the port when the adapter is
+    // pulled never reach the program.
     QMap<qint64, QString> soundDataLines() const;
 
     // The reply line of a data read as the logger sends it for 16 bytes.
@@ -32,4 +34,5 @@ public:
 private:
     QByteArray m_fromPc;
     QByteArray m_fromLogger;
+    QByteArray m_readByPc;
 };

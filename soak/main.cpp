@@ -3,7 +3,7 @@
 #include "soak/SoakOptions.h"
 #include "soak/SoakRunner.h"
 
-#include <QCoreApplication>
+#include <QApplication>
 #include <QDateTime>
 #include <cstdio>
 
@@ -12,7 +12,10 @@
 // checked after each. Exit code 1 when any failed, 2 for bad arguments.
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    // The program's windows are built for every operation; none is shown.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
     SoakOptions options;
     QString error;
     if (!SoakOptions::parse(app.arguments(), &options, &error)) {
