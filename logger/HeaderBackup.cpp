@@ -4,18 +4,27 @@
 #include "logger/HeaderLineWriter.h"
 #include "logger/LoggerConnection.h"
 #include "logger/WholeFile.h"
+#include "logger/download/SafeFileName.h"
 #include "platform/Dialogs.h"
 
 #include <QDir>
+#include <QFileInfo>
 
 HeaderBackup::HeaderBackup(const Parts &parts) : m_p(parts)
 {
 }
 
-QString HeaderBackup::proposedName(const QString &kind) const
+// The serial number is the logger's text: made safe, it can neither leave
+// the folder nor name a file elsewhere, and a name in use gets a counter.
+QString HeaderBackup::proposedPath(const QString &kind) const
 {
-    return m_p.connection.header.serialNumber.trimmed() + u'-'
-        + m_p.now().toString(QStringLiteral("yyyyMMdd-hhmmss")) + u' ' + kind + QStringLiteral(".txt");
+    const QDir folder(m_p.dataFolder());
+    const QString stem = SafeFileName::part(m_p.connection.header.serialNumber.trimmed()) + u'-'
+        + m_p.now().toString(QStringLiteral("yyyyMMdd-hhmmss")) + u' ' + kind;
+    QString path = folder.filePath(stem + QStringLiteral(".txt"));
+    for (int counter = 2; QFileInfo::exists(path); ++counter)
+        path = folder.filePath(stem + QStringLiteral(" %1.txt").arg(counter, 3, 10, QChar(u'0')));
+    return path;
 }
 
 std::optional<QList<HeaderDataFile::Record>> HeaderBackup::readWholeHeader()
@@ -38,10 +47,11 @@ std::optional<QList<HeaderDataFile::Record>> HeaderBackup::readWholeHeader()
     return records;
 }
 
-bool HeaderBackup::writeFile(const QString &path, const QList<HeaderDataFile::Record> &records)
+bool HeaderBackup::writeFile(const QString &path, const QList<HeaderDataFile::Record> &records,
+                             WholeFile::Mode mode)
 {
     QString error;
-    if (WholeFile::write(path, HeaderDataFile::text(records), &error))
+    if (WholeFile::write(path, HeaderDataFile::text(records), &error, mode))
         return true;
     m_p.dialogs.Message_Box(path + QStringLiteral("\r\n") + error, int(Dialogs::OkOnly) | Dialogs::Exclamation,
                             QStringLiteral("Header Not Saved"));
@@ -51,8 +61,8 @@ bool HeaderBackup::writeFile(const QString &path, const QList<HeaderDataFile::Re
 std::optional<QString> HeaderBackup::keep()
 {
     const std::optional<QList<HeaderDataFile::Record>> records = readWholeHeader();
-    const QString path = QDir(m_p.dataFolder()).filePath(proposedName(QStringLiteral("HEADER BACKUP")));
-    if (!records || !writeFile(path, *records))
+    const QString path = proposedPath(QStringLiteral("HEADER BACKUP"));
+    if (!records || !writeFile(path, *records, WholeFile::Mode::NewOnly))
         return std::nullopt;
     return path;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "logger/HeaderDataFile.h"
+#include "logger/WholeFile.h"
 
 #include <QDateTime>
 #include <functional>
@@ -32,12 +33,15 @@ public:
     // restore the header.
     std::optional<QList<HeaderDataFile::Record>> readWholeHeader();
     // Writes the records as a header data file; false after a box.
-    bool writeFile(const QString &path, const QList<HeaderDataFile::Record> &records);
-    // Reads the whole header into "<serial>-<date-time> HEADER BACKUP.txt" in
-    // the data folder: the file's path, or nothing after a box.
+    bool writeFile(const QString &path, const QList<HeaderDataFile::Record> &records,
+                   WholeFile::Mode mode = WholeFile::Mode::Replace);
+    // Reads the whole header into a new file "<serial>-<date-time> HEADER
+    // BACKUP.txt" in the data folder, never over another file: the file's
+    // path, or nothing after a box.
     std::optional<QString> keep();
-    // "<serial>-<yyyyMMdd-hhmmss> <kind>.txt".
-    QString proposedName(const QString &kind) const;
+    // "<data folder>/<serial>-<yyyyMMdd-hhmmss> <kind>.txt", the serial made
+    // safe for a file name and " 002", " 003"... added while the name is in use.
+    QString proposedPath(const QString &kind) const;
 
 private:
     Parts m_p;

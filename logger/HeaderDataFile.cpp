@@ -29,8 +29,14 @@ QList<int> HeaderDataFile::addresses()
 QByteArray HeaderDataFile::text(const QList<Record> &records)
 {
     QString text = QuotedRecords::quoted(Marker) + CrLf;
-    for (const Record &record : records)
-        text += QuotedRecords::quoted(fnHex4(record.address)) + u',' + QuotedRecords::quoted(record.text) + CrLf;
+    for (const Record &record : records) {
+        QString data = record.text;
+        for (QChar &c : data) {
+            if (QuotedRecords::hasControlCharacter(c))
+                c = u' ';
+        }
+        text += QuotedRecords::quoted(fnHex4(record.address)) + u',' + QuotedRecords::quoted(data) + CrLf;
+    }
     // Header text is bytes: one character each, as the logger holds them.
     return text.toLatin1();
 }
@@ -44,17 +50,29 @@ HeaderDataFile::Check HeaderDataFile::check(const Record &record)
     return Check::BadLength;
 }
 
+// The whole file is checked before anything is written: a file that lacks
+// a header line or holds more than a header would leave the logger with a
+// header mixed from two.
 HeaderDataFile::Parsed HeaderDataFile::parse(const QByteArray &bytes)
 {
     Parsed parsed;
-    const QStringList lines = QuotedRecords::lines(bytes, MaxLines, QuotedRecords::Encoding::Latin1);
+    // Blank lines at the end are no records; any other line past the limit is.
+    QStringList lines = QuotedRecords::lines(bytes, int(bytes.size()) + 1, QuotedRecords::Encoding::Latin1);
     if (QuotedRecords::items(lines.first()).first() != Marker) {
         parsed.problem = Problem::WrongMarker;
         return parsed;
     }
+    while (lines.size() > 1 && lines.last().trimmed().isEmpty())
+        lines.removeLast();
+    if (lines.size() > MaxLines) {
+        parsed.problem = Problem::TooManyLines;
+        parsed.badLine = MaxLines + 1;
+        return parsed;
+    }
     static const QRegularExpression addressForm(QStringLiteral("^[0-9A-Fa-f]{4}$"));
     QSet<int> seen;
-    for (const QString &line : lines.mid(1)) {
+    for (qsizetype n = 1; n < lines.size(); ++n) {
+        const QString &line = lines[n];
         if (line.trimmed().isEmpty())
             continue;
         const QStringList items = QuotedRecords::items(line);
@@ -63,6 +81,7 @@ HeaderDataFile::Parsed HeaderDataFile::parse(const QByteArray &bytes)
             parsed.problem = problem;
             parsed.badAddress = items.first();
             parsed.badText = record.text;
+            parsed.badLine = int(n + 1);
         };
         // Only whole lines inside the header, each once.
         if (!addressForm.match(items.first()).hasMatch() || record.address % 0x10 != 0
@@ -74,6 +93,10 @@ HeaderDataFile::Parsed HeaderDataFile::parse(const QByteArray &bytes)
             refuse(Problem::DuplicateAddress);
             return parsed;
         }
+        if (QuotedRecords::hasControlCharacter(record.text)) {
+            refuse(Problem::ControlCharacter);
+            return parsed;
+        }
         if (check(record) == Check::Hex && !isHexDigits(record.text)) {
             refuse(Problem::NotHexDigits);
             return parsed;
@@ -81,7 +104,16 @@ HeaderDataFile::Parsed HeaderDataFile::parse(const QByteArray &bytes)
         seen.insert(record.address);
         parsed.records << record;
     }
-    if (parsed.records.isEmpty())
+    if (parsed.records.isEmpty()) {
         parsed.problem = Problem::NoRecords;
+        return parsed;
+    }
+    for (int address : addresses()) {
+        if (!seen.contains(address)) {
+            parsed.problem = Problem::Incomplete;
+            parsed.badAddress = fnHex4(address);
+            return parsed;
+        }
+    }
     return parsed;
 }

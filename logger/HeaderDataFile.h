@@ -33,7 +33,17 @@ public:
     };
 
     // Why a file cannot be loaded at all.
-    enum class Problem { None, WrongMarker, BadAddress, NotHexDigits, DuplicateAddress, NoRecords };
+    enum class Problem {
+        None,
+        WrongMarker,
+        BadAddress,
+        NotHexDigits,
+        DuplicateAddress,
+        NoRecords,
+        Incomplete,       // a header line has no record: the file was cut short
+        TooManyLines,     // more lines than any header file holds
+        ControlCharacter, // a record carries a control character
+    };
 
     struct Parsed
     {
@@ -41,9 +51,12 @@ public:
         // The record at fault, for the message.
         QString badAddress;
         QString badText;
+        int badLine = 0; // 1-based line of the file, when a line is at fault
         QList<Record> records;
     };
 
+    // Control characters, which a file of quoted lines cannot carry, are
+    // written as blanks.
     static QByteArray text(const QList<Record> &records);
     static Parsed parse(const QByteArray &bytes);
     static Check check(const Record &record);

@@ -27,7 +27,7 @@ bool HeaderFileCommands::saveHeaderFile()
     if (!m_p.connection.confirmedLogger())
         return false;
     const QString path = m_p.dialogs.getSaveFileName(
-        QStringLiteral("Save Settings to File"), QDir(m_p.dataFolder()).filePath(m_backup.proposedName(QStringLiteral("HEADER DATA"))),
+        QStringLiteral("Save Settings to File"), m_backup.proposedPath(QStringLiteral("HEADER DATA")),
         Filter);
     if (path.isEmpty())
         return false;
@@ -58,10 +58,33 @@ bool HeaderFileCommands::refused(const QString &path, const HeaderDataFile::Pars
                                 int(Dialogs::OkOnly) | Dialogs::Critical, QStringLiteral("Wrong Type of Data File"));
         return true;
     }
-    const QString why = parsed.problem == P::NoRecords      ? QStringLiteral("It holds no header lines.")
-        : parsed.problem == P::DuplicateAddress ? QStringLiteral("Line %1 appears twice.").arg(parsed.badAddress)
-        : parsed.problem == P::NotHexDigits     ? QStringLiteral("Line %1 is not 32 hexadecimal digits.").arg(parsed.badAddress)
-                                                : QStringLiteral("\"%1\" is not a header line address.").arg(parsed.badAddress);
+    QString why;
+    switch (parsed.problem) {
+    case P::NoRecords:
+        why = QStringLiteral("It holds no header lines.");
+        break;
+    case P::DuplicateAddress:
+        why = QStringLiteral("Line %1 appears twice.").arg(parsed.badAddress);
+        break;
+    case P::NotHexDigits:
+        why = QStringLiteral("Line %1 is not 32 hexadecimal digits.").arg(parsed.badAddress);
+        break;
+    case P::Incomplete:
+        why = QStringLiteral("It has no record for header line %1: the file is cut short or not a whole header.")
+                  .arg(parsed.badAddress);
+        break;
+    case P::TooManyLines:
+        why = QStringLiteral("It holds more than %1 lines, more than any whole header.").arg(HeaderDataFile::MaxLines);
+        break;
+    case P::ControlCharacter:
+        why = QStringLiteral("Line %1 of the file (header line %2) holds a control character, which a logger's "
+                             "header must not carry.")
+                  .arg(parsed.badLine)
+                  .arg(parsed.badAddress);
+        break;
+    default:
+        why = QStringLiteral("\"%1\" is not a header line address.").arg(parsed.badAddress);
+    }
     m_p.dialogs.Message_Box(path + CrLf + why + CrLf + QStringLiteral("Nothing was written to the logger."),
                             int(Dialogs::OkOnly) | Dialogs::Critical, QStringLiteral("Header File Refused"));
     return true;

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <algorithm>
 
 QString QuotedRecords::quoted(const QString &text)
 {
@@ -65,3 +66,18 @@ QStringList QuotedRecords::items(const QString &line)
     return result;
 }
 
+
+bool QuotedRecords::hasControlCharacter(const QString &text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; });
+}
+
+int QuotedRecords::controlCharacterLine(const QStringList &lines)
+{
+    for (qsizetype n = 0; n < lines.size(); ++n) {
+        const QStringList values = items(lines[n]);
+        if (std::any_of(values.cbegin(), values.cend(), hasControlCharacter))
+            return int(n + 1);
+    }
+    return 0;
+}

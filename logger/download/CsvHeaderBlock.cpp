@@ -3,6 +3,7 @@
 #include "logger/LoggerHeader.h"
 #include "logger/download/CsvText.h"
 
+#include <QRegularExpression>
 #include <functional>
 
 namespace {
@@ -17,6 +18,14 @@ QString cells(const QStringList &values)
 QString number(qint64 value)
 {
     return QString::number(value);
+}
+
+// A due date as the plain date it should be; anything else as text.
+QString dueDateCell(const QString &text)
+{
+    static const QRegularExpression date(QStringLiteral("^[0-9]{4}/[0-9]{2}/[0-9]{2}$"));
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() || date.match(trimmed).hasMatch() ? trimmed : quoted(text);
 }
 
 class ChannelRows
@@ -57,7 +66,9 @@ public:
         auto value = [this](CalValue ChannelCalRecord::*field, const QString &none) {
             return [this, field, none](int column) {
                 const ChannelCalRecord *r = record(column);
-                return r ? CsvHeaderBlock::calText(r->*field) : none;
+                // A text that is no number is quoted: the formulas then show
+                // an error, never a value worked out from the wrong cell.
+                return r ? CsvText::number(CsvHeaderBlock::calText(r->*field)) : none;
             };
         };
         return {
@@ -65,8 +76,7 @@ public:
             row(QStringLiteral("Location:"), text(&ChannelCalRecord::location, true)),
             row(QStringLiteral("Model:"), text(&ChannelCalRecord::modelNumber, false)),
             row(QStringLiteral("Serial:"), text(&ChannelCalRecord::serialNumber, false)),
-            row(QStringLiteral("Cal Due:"),
-                [this](int c) { return record(c) ? record(c)->calDue.trimmed() : QString(); }),
+            row(QStringLiteral("Cal Due:"), [this](int c) { return record(c) ? dueDateCell(record(c)->calDue) : QString(); }),
             row(QStringLiteral("TARE:"), [](int) { return QStringLiteral("0"); }),
             row(QStringLiteral("Slope:"), value(&ChannelCalRecord::slope, QStringLiteral("1"))),
             row(QStringLiteral("Offset:"), value(&ChannelCalRecord::offset, QStringLiteral("0"))),
@@ -81,6 +91,7 @@ private:
 
 constexpr int SlopeRowOfChannelRows = 6;
 
+
 } // namespace
 
 QString CsvHeaderBlock::dateTimeText(const QDateTime &dateTime)
@@ -88,7 +99,6 @@ QString CsvHeaderBlock::dateTimeText(const QDateTime &dateTime)
     return dateTime.isValid() ? dateTime.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QString();
 }
 
-// The slope and offset as the logger stores them, as plain numbers.
 QString CsvHeaderBlock::calText(const CalValue &value)
 {
     const QString text = value.text.trimmed();
@@ -117,7 +127,7 @@ CsvHeaderBlock CsvHeaderBlock::build(const LoggerHeader &h, const Inputs &in)
     block.lines = {
         cells({"Description:", quoted(h.description)}),
         cells({"Download Time Zone:", number(in.presentOffsetHours), "Initialization Time Zone:",
-               h.initTimeZone}),
+               CsvText::number(h.initTimeZone)}),
         cells({QString(), zoneNote}),
         cells({"Model Version:", quoted(h.modelVersion), "Serial Number:", quoted(h.serialNumber),
                "Cal-Interval:", number(in.calInterval), "A/D Resolution:", number(h.adResolution)}),

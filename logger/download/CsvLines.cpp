@@ -77,6 +77,7 @@ bool CsvLines::splitQuoted(QByteArrayView line, QList<QByteArray> *cells)
     cells->clear();
     QByteArray cell;
     bool quoted = false;
+    bool opened = false; // the cell began with a quote
     for (qsizetype i = 0; i < line.size(); ++i) {
         const char c = line[i];
         if (quoted) {
@@ -86,9 +87,11 @@ bool CsvLines::splitQuoted(QByteArrayView line, QList<QByteArray> *cells)
                 cell += line[++i];
             else
                 quoted = false;
-        } else if (c == '"') {
+        } else if (c == '"' && cell.isEmpty() && !opened) {
             quoted = true;
+            opened = true;
         } else if (c == ',') {
+            opened = false;
             cells->append(std::exchange(cell, QByteArray()));
         } else {
             cell += c;

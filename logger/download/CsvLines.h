@@ -32,8 +32,10 @@ public:
     // Why the text is no text a download writes, or empty.
     static QString encodingProblem(const QByteArray &start);
 
-    // The cells of a line; quoted cells lose their quotes ("" -> ").
-    // Returns false for a quote left open.
+    // The cells of a line as a spreadsheet takes them: a cell that begins
+    // with a quote is quoted and loses its quotes ("" -> "), a quote inside
+    // an unquoted cell is a character. Returns false for a quote left open,
+    // where a spreadsheet would join the next line to this one.
     static bool splitQuoted(QByteArrayView line, QList<QByteArray> *cells);
     // The cells of a line without quotes, as views into it (fast).
     static void split(QByteArrayView line, QList<QByteArrayView> *cells);

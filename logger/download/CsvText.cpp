@@ -2,6 +2,9 @@
 
 #include "logger/download/DataWords.h"
 
+#include <QRegularExpression>
+#include <algorithm>
+
 namespace CsvText {
 
 QString quoted(const QString &text)
@@ -10,11 +13,29 @@ QString quoted(const QString &text)
     cell.replace(QLatin1String("\r\n"), QLatin1String(" "));
     const bool formulaLike = !cell.isEmpty()
         && QStringLiteral("=+-@\t\r").contains(cell.front());
-    cell.replace(u'\r', u' ').replace(u'\n', u' ');
+    for (QChar &c : cell) {
+        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F)
+            c = u' ';
+    }
     cell.replace(QLatin1String("\""), QLatin1String("\"\""));
     if (formulaLike)
         cell.prepend(u'\'');
     return u'"' + cell + u'"';
+}
+
+QString cell(const QString &text)
+{
+    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
+        return c == u',' || c == u'"' || (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F;
+    });
+    return plain && (text.isEmpty() || !QStringLiteral("=+-@").contains(text.front())) ? text : quoted(text);
+}
+
+QString number(const QString &text)
+{
+    static const QRegularExpression plainNumber(QStringLiteral("^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?$"));
+    const QString trimmed = text.trimmed();
+    return plainNumber.match(trimmed).hasMatch() ? trimmed : quoted(text);
 }
 
 QString columnLetters(int column)

@@ -6,10 +6,19 @@
 namespace CsvText {
 
 // A text cell in double quotes. Quotes inside are doubled and line breaks
-// become blanks, so no text can shift the columns or rows; a text that a
-// spreadsheet would run as a formula (first character =, +, -, @, tab or
-// carriage return) is led by an apostrophe, as spreadsheet makers advise.
+// and other control characters become blanks, so no text can shift the
+// columns or rows; a text that a spreadsheet would run as a formula (first
+// character =, +, -, @, tab or carriage return) is led by an apostrophe, as
+// spreadsheet makers advise.
 QString quoted(const QString &text);
+
+// A cell the file writes plain (a note, a file name): quoted only when it
+// would otherwise not stay one cell of one row or would run as a formula.
+QString cell(const QString &text);
+
+// A number written as a plain number; any other text, which a damaged
+// logger byte or a hand-edited header may put there, quoted.
+QString number(const QString &text);
 
 // Spreadsheet column letters of a 1-based column number: 1 "A", 27 "AA".
 QString columnLetters(int column);

@@ -9,7 +9,9 @@
 #include "logger/HeaderLineWriter.h"
 #include "logger/HeaderReader.h"
 #include "logger/LoggerHeader.h"
+#include "logger/download/CsvText.h"
 #include "logger/download/DownloadNotes.h"
+#include "logger/download/RawText.h"
 #include "logger/download/DownloadSections.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
@@ -313,7 +315,7 @@ void DataDownload::writeHeadings(Run &run)
     QString rawHeader = m_recorded->headerText;
     if (rawHeader.endsWith(CrLf))
         rawHeader.chop(CrLf.size());
-    store(rawHeader, QString());
+    store(RawText::escapedLines(rawHeader), QString());
     storeLines(DownloadSections::rawLiveBlock(m_capture.values(), live), false);
     store(m_capture.firstScanNote(), QString());
     storeLines(DownloadSections::rawDataHeading(*m_recorded, origin), false);
@@ -473,15 +475,16 @@ void DataDownload::complete(Run &run)
     facts.periodText = CsvHeaderBlock::durationText(m_recorded->scanPeriod);
     facts.operatorNotes = hook(m_hooks.downloadNotes);
 
-    QStringList closing = DownloadSections::notesOpening(m_loop.now());
-    closing += DownloadNotes::lines(facts);
+    QStringList notes = DownloadNotes::lines(facts);
     if (run.resume)
-        closing += DownloadResume::note(*run.resume);
-    closing += DownloadSections::notesClosing();
-    bool written = storeLines(closing, true) && storeLines(closing, false);
+        notes += DownloadResume::note(*run.resume);
+    const QStringList opening = DownloadSections::notesOpening(m_loop.now());
+    const QStringList closing = DownloadSections::notesClosing();
+    bool written = storeLines(opening + DownloadSections::csvNotes(notes) + closing, true)
+        && storeLines(opening + DownloadSections::rawNotes(notes) + closing, false);
     if (written && !premature && !run.cancelled)
-        written = store(QString(), QStringLiteral("Saved complete as file: ") + m_files.baseName()
-                                       + QStringLiteral(".CSV"));
+        written = store(QString(), CsvText::cell(QStringLiteral("Saved complete as file: ") + m_files.baseName()
+                                                 + QStringLiteral(".CSV")));
     if (premature)
         m_dialogs.Message_Box(DownloadNotes::prematureNotice(run.address, run.endAddress).join(CrLf),
                               Dialogs::OkOnly, QStringLiteral("Premature download Termination"));

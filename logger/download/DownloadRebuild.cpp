@@ -5,7 +5,9 @@
 #include "logger/HeaderDecoder.h"
 #include "logger/HeaderMap.h"
 #include "logger/LoggerHeader.h"
+#include "logger/WholeFile.h"
 #include "logger/download/CsvHeaderBlock.h"
+#include "logger/download/CsvText.h"
 #include "logger/download/DataWords.h"
 #include "logger/download/DownloadFiles.h"
 #include "logger/download/DownloadSections.h"
@@ -65,10 +67,12 @@ DownloadRebuild::Extras DownloadRebuild::extrasBeside(const QString &rawPath)
 {
     Extras extras;
     const QFileInfo info(rawPath);
-    QFile file(info.path() + u'/' + info.completeBaseName() + QStringLiteral(".json"));
-    if (!file.open(QIODevice::ReadOnly))
+    QString error;
+    const std::optional<QByteArray> json =
+        WholeFile::read(info.path() + u'/' + info.completeBaseName() + QStringLiteral(".json"), 4 * 1024 * 1024, &error);
+    if (!json)
         return extras;
-    const QJsonObject root = QJsonDocument::fromJson(file.read(4 * 1024 * 1024)).object();
+    const QJsonObject root = QJsonDocument::fromJson(*json).object();
     if (root.value(QStringLiteral("format")).toString() != QLatin1String("datalogger-download"))
         return extras;
     const QJsonObject test = root.value(QStringLiteral("test")).toObject();
@@ -173,8 +177,16 @@ void DownloadRebuild::writeMetadata(TidyExport &tidy, const LoggerHeader &h, con
 // CSV ends as every download's does and its last row is read as written.
 QStringList DownloadRebuild::notes() const
 {
-    if (m_raw.closed)
-        return m_raw.notes;
+    if (m_raw.closed) {
+        // Each note one cell, as the download wrote them; the closing line
+        // of the data keeps its two cells.
+        QStringList lines = m_raw.notes;
+        for (QString &line : lines) {
+            if (!line.startsWith(QLatin1String("End of Downloaded Data,")))
+                line = CsvText::cell(line);
+        }
+        return lines;
+    }
     QStringList lines = DownloadSections::notesOpening(m_raw.downloadTime);
     lines << QStringLiteral("The RAW file ends before its closing notes; its data was read to address %1.")
                  .arg(fnHex6(qint32(m_raw.nextAddress())));
@@ -271,7 +283,7 @@ DownloadRebuild::Outcome DownloadRebuild::write(const QString &base)
     rows.flush();
     files.storeLines(DownloadFiles::Target::Csv, notes());
     if (complete())
-        files.subStoreLine(QString(), QStringLiteral("Saved complete as file: ") + base + QStringLiteral(".CSV"));
+        files.subStoreLine(QString(), CsvText::cell(QStringLiteral("Saved complete as file: ") + base + QStringLiteral(".CSV")));
     files.subCloseFiles();
     tidy.close();
     outcome.written = !files.failed() && files.renameToFinal();

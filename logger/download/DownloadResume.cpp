@@ -4,23 +4,53 @@
 #include "logger/LoggerHeader.h"
 #include "logger/download/DownloadFiles.h"
 #include "logger/download/DownloadRebuild.h"
+#include "logger/download/RawText.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 namespace {
-// Enough for every download of a day's work; older files are not opened.
-constexpr int MostFilesLookedAt = 20;
+// The header lines come first; the serial number's line among them.
+constexpr qint64 HeaderBytesAtMost = 64 * 1024;
 
 QString dateText(const QDateTime &date)
 {
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QStringLiteral("none");
 }
+
+// The serial number a RAW file's header line 0200 holds, read from its
+// start only, so that files of other loggers cost little.
+QString serialOf(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return QString();
+    const QByteArray start = file.read(HeaderBytesAtMost);
+    const qsizetype at = start.indexOf("\nc0200#");
+    const qsizetype line = at >= 0 ? at + 1 : (start.startsWith("c0200#") ? 0 : -1);
+    if (line < 0)
+        return QString();
+    const qsizetype end = start.indexOf('\n', line);
+    QString text = QString::fromUtf8(start.mid(line, end < 0 ? -1 : end - line)).trimmed();
+    if (text.size() > 24)
+        text = RawText::unescaped(text).value_or(text);
+    return text.mid(6 + 8, 8);
+}
+
+// The logger records its last download to the minute: a download made in
+// that minute or before it is older, and so is the download a finished
+// resume took its place of.
+bool notAfter(const QDateTime &download, const QDateTime &lastDownload)
+{
+    const QDateTime minute(download.date(), QTime(download.time().hour(), download.time().minute()));
+    return minute <= lastDownload;
+}
 } // namespace
 
 // The newest download of this logger that ended early and kept its RAW
 // file, unless the logger recorded a complete download after it (a download
-// afresh then took its place).
+// afresh then took its place). Every file of this logger is looked at.
 std::optional<DownloadResume::Candidate> DownloadResume::find(const QString &folder, const LoggerHeader &header,
                                                               quint32 pointer)
 {
@@ -29,12 +59,14 @@ std::optional<DownloadResume::Candidate> DownloadResume::find(const QString &fol
         QDateTime::fromString(header.lastDownloadTime.trimmed(), QStringLiteral("yyyy/MM/dd hh:mm"));
     const QFileInfoList files =
         dir.entryInfoList({u'*' + DownloadFiles::AbortedSuffix + QStringLiteral(".RAW")}, QDir::Files, QDir::Time);
-    for (const QFileInfo &file : files.mid(0, MostFilesLookedAt)) {
+    for (const QFileInfo &file : files) {
+        if (serialOf(file.absoluteFilePath()) != header.serialNumber)
+            continue;
         Candidate candidate{file.absoluteFilePath(), RawDownloadFile::read(file.absoluteFilePath()), QString()};
         if (!candidate.raw.refusal.isEmpty()
             || DownloadRebuild::header(candidate.raw).serialNumber != header.serialNumber)
             continue;
-        if (lastDownload.isValid() && candidate.raw.downloadTime < lastDownload)
+        if (lastDownload.isValid() && notAfter(candidate.raw.downloadTime, lastDownload))
             return std::nullopt;
         candidate.refusal = mismatch(candidate.raw, header, pointer);
         if (candidate.refusal.isEmpty() && candidate.raw.dataLines.isEmpty())

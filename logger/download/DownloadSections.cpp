@@ -4,6 +4,7 @@
 #include "logger/LoggerHeader.h"
 #include "logger/download/CsvHeaderBlock.h"
 #include "logger/download/CsvText.h"
+#include "logger/download/RawText.h"
 
 namespace DownloadSections {
 
@@ -83,11 +84,11 @@ QStringList rawLiveBlock(const LiveBlockValues &v, const LiveSection &status)
 QStringList rawDataHeading(const LoggerHeader &header, const Origin &origin)
 {
     return {
-        QStringLiteral("Initialization Time Zone: ") + header.initTimeZone,
+        QStringLiteral("Initialization Time Zone: ") + RawText::plain(header.initTimeZone),
         QStringLiteral("Downloaded on: %1  at LocCode: %2  In Zone: %3")
-            .arg(CsvHeaderBlock::dateTimeText(origin.downloadTime), origin.locationCode,
-                 header.initTimeZone),
-        QStringLiteral("  as file: ") + origin.baseName,
+            .arg(CsvHeaderBlock::dateTimeText(origin.downloadTime), RawText::plain(origin.locationCode),
+                 RawText::plain(header.initTimeZone)),
+        QStringLiteral("  as file: ") + RawText::plain(origin.baseName),
         QStringLiteral("Start of Downloaded Data"),
     };
 }
@@ -99,6 +100,22 @@ QStringList notesOpening(const QDateTime &now)
         QString(),
         QStringLiteral("Start of Download Notes"),
     };
+}
+
+QStringList csvNotes(const QStringList &notes)
+{
+    QStringList cells;
+    for (const QString &line : notes)
+        cells << CsvText::cell(line);
+    return cells;
+}
+
+QStringList rawNotes(const QStringList &notes)
+{
+    QStringList lines;
+    for (const QString &line : notes)
+        lines << RawText::plain(line);
+    return lines;
 }
 
 QStringList notesClosing()

@@ -40,5 +40,9 @@ void replaceZeroSlopes(LoggerHeader &header);
 // "End of Downloaded Data" to "Start of Download Notes", and the end of the notes.
 QStringList notesOpening(const QDateTime &now);
 QStringList notesClosing();
+// The note lines as the CSV file writes them, each one cell (a comma in an
+// operator's note must not split it), and as the RAW file writes them.
+QStringList csvNotes(const QStringList &notes);
+QStringList rawNotes(const QStringList &notes);
 
 } // namespace DownloadSections

@@ -1,5 +1,6 @@
 #include "logger/download/DownloadTableReader.h"
 
+#include "logger/WholeFile.h"
 #include "logger/download/CsvLines.h"
 #include "logger/download/PartsCsvParser.h"
 #include "logger/download/TidyCsvParser.h"
@@ -15,6 +16,9 @@ constexpr qint64 MetadataBytesAtMost = 16 * 1024 * 1024;
 // Opens the file and looks at its start; empty on success, else the reason.
 QString open(QFile &file)
 {
+    // A FIFO or a device would block or never end.
+    if (QFileInfo::exists(file.fileName()) && !QFileInfo(file.fileName()).isFile())
+        return QStringLiteral("it is not a regular file");
     if (!file.open(QIODevice::ReadOnly))
         return QStringLiteral("it cannot be read (%1)").arg(file.errorString());
     if (file.size() == 0)
@@ -75,12 +79,13 @@ DownloadRead DownloadTableReader::readTidyFile(const QString &path)
 {
     DownloadRead result;
     TidyTexts texts;
-    QFile metadata(besideTidy(path, QStringLiteral(".json")));
-    if (metadata.exists()) {
-        if (metadata.size() > MetadataBytesAtMost || !metadata.open(QIODevice::ReadOnly))
-            result.notes << QStringLiteral("its metadata file cannot be read");
+    const QString metadataPath = besideTidy(path, QStringLiteral(".json"));
+    if (QFileInfo::exists(metadataPath)) {
+        QString error;
+        if (const std::optional<QByteArray> bytes = WholeFile::read(metadataPath, MetadataBytesAtMost, &error))
+            texts.metadata = *bytes;
         else
-            texts.metadata = metadata.readAll();
+            result.notes << QStringLiteral("its metadata file cannot be read");
     }
     QFile rows(path);
     QString problem = open(rows);

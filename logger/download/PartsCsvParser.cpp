@@ -93,7 +93,12 @@ bool PartsCsvParser::readHeader()
     while (m_lines.lineNumber() < HeaderLinesAtMost && m_lines.next(line)) {
         if (line.startsWith(DataStart))
             return true;
-        headerLine(line);
+        if (!headerLine(line)) {
+            m_read.refuse(QStringLiteral("line %1: a quoted cell is not closed, so a spreadsheet joins the lines "
+                                         "after it and every formula points at the wrong row")
+                              .arg(m_lines.lineNumber()));
+            return false;
+        }
     }
     if (!m_lines.problem().isEmpty())
         m_read.refuse(QStringLiteral("line %1: %2").arg(m_lines.lineNumber()).arg(m_lines.problem()));
@@ -104,11 +109,11 @@ bool PartsCsvParser::readHeader()
     return false;
 }
 
-void PartsCsvParser::headerLine(QByteArrayView line)
+bool PartsCsvParser::headerLine(QByteArrayView line)
 {
     QList<QByteArray> cells;
     if (!CsvLines::splitQuoted(line, &cells))
-        return;
+        return false;
     int first = 0;
     while (first < cells.size() && cells[first].isEmpty())
         ++first;
@@ -117,13 +122,14 @@ void PartsCsvParser::headerLine(QByteArrayView line)
         while (!values.isEmpty() && values.last().isEmpty())
             values.removeLast();
         m_channelRows.insert(QString::fromUtf8(cells[first]), values);
-        return;
+        return true;
     }
     for (qsizetype i = 0; i + 1 < cells.size(); i += 2) {
         const QString key = cellText(cells[i]);
         if (key.endsWith(u':') && !m_facts.contains(key))
             m_facts.insert(key, cellText(cells[i + 1]));
     }
+    return true;
 }
 
 bool PartsCsvParser::buildColumns()

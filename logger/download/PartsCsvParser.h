@@ -31,7 +31,7 @@ private:
     };
 
     bool readHeader();
-    void headerLine(QByteArrayView line);
+    bool headerLine(QByteArrayView line);
     bool buildColumns();
     void readFacts();
     void readData();

@@ -1,8 +1,9 @@
 #include "logger/download/RawDownloadFile.h"
 
 #include "logger/FunctionsSubs.h"
+#include "logger/WholeFile.h"
+#include "logger/download/RawText.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace {
@@ -100,13 +101,18 @@ private:
         m_file.refusal = why;
     }
 
-    bool headerLine(const QString &line, int number)
+    bool headerLine(const QString &written, int number)
     {
+        // A reply holding a control character is written escaped, and so
+        // longer than any reply.
+        QString line = written;
+        if (!replyLineOk(line, u'c', HeaderLineLength, 4) && line.size() > HeaderLineLength)
+            line = RawText::unescaped(written).value_or(written);
         if (!replyLineOk(line, u'c', HeaderLineLength, 4)) {
             refuse(QStringLiteral("Line %1 is not a header line as the logger sends it "
                                   "(form or checksum): %2")
                        .arg(number)
-                       .arg(line.left(40)));
+                       .arg(RawText::escaped(written.left(40))));
             return false;
         }
         m_file.headerText += line + QStringLiteral("\r\n");
@@ -177,35 +183,49 @@ private:
 
 } // namespace
 
+// A file cut by a power failure ends in NUL bytes or in whatever the disk
+// held: the lines before the first line that is no text are read, and the
+// data stops there like at any other fault.
 RawDownloadFile RawDownloadFile::parse(const QByteArray &bytes)
 {
     RawDownloadFile file;
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8.decode(bytes);
-    if (utf8.hasError() || bytes.contains('\0')) {
+    QStringList lines;
+    qsizetype badLine = -1;
+    qsizetype start = 0;
+    while (start <= bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        const QByteArrayView line = QByteArrayView(bytes).sliced(start, end - start);
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        QString text = utf8.decode(line);
+        if (utf8.hasError() || line.contains('\0')) {
+            badLine = lines.size() + 1;
+            break;
+        }
+        if (text.endsWith(u'\r'))
+            text.chop(1);
+        lines << text;
+        start = end + 1;
+    }
+    if (badLine == 1) {
         file.refusal = QStringLiteral("This is not a download RAW file: it is not text in UTF-8.");
         return file;
     }
-    QStringList lines = text.split(u'\n');
-    for (QString &line : lines) {
-        if (line.endsWith(u'\r'))
-            line.chop(1);
-    }
     Reader(file).run(lines);
+    if (badLine > 0 && file.refusal.isEmpty() && file.dataProblem.isEmpty() && !file.closed)
+        file.dataProblem = QStringLiteral("line %1: it is not text (the file was cut, as by a power failure)").arg(badLine);
     return file;
 }
 
 RawDownloadFile RawDownloadFile::read(const QString &path)
 {
-    QFile f(path);
-    RawDownloadFile file;
-    if (!f.open(QIODevice::ReadOnly)) {
-        file.refusal = QStringLiteral("The file could not be opened: ") + f.errorString();
+    QString error;
+    const std::optional<QByteArray> bytes = WholeFile::read(path, LargestFile, &error);
+    if (!bytes) {
+        RawDownloadFile file;
+        file.refusal = QStringLiteral("The file could not be read: ") + error;
         return file;
     }
-    if (f.size() > LargestFile) {
-        file.refusal = QStringLiteral("The file is larger than any logger's download.");
-        return file;
-    }
-    return parse(f.readAll());
+    return parse(*bytes);
 }

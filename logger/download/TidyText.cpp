@@ -4,11 +4,14 @@ namespace TidyText {
 
 QString field(const QString &text)
 {
-    const bool quote = text.contains(u',') || text.contains(u'"') || text.contains(u'\r')
-        || text.contains(u'\n');
-    if (!quote)
-        return text;
-    return u'"' + QString(text).replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';
+    QString cell = text;
+    for (QChar &c : cell) {
+        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F)
+            c = u' ';
+    }
+    if (!cell.contains(u',') && !cell.contains(u'"'))
+        return cell;
+    return u'"' + cell.replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';
 }
 
 QString line(const QStringList &fields)

@@ -4,6 +4,7 @@
 #include "logger/FunctionsSubs.h"
 #include "sim/HeaderWriter.h"
 
+#include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -215,4 +216,84 @@ TEST(DownloadResume, WithoutTheRawOptionAWorkingRawIsKeptOnlyWhileItCanServe)
     bench.chooseName("run");
     bench.download();
     EXPECT_EQ(bench.files(), QStringList{"run.CSV"});
+}
+
+// A RAW file cut by a power failure (a torn last line, bytes that are no
+// text, a tail of NULs) is read up to its last sound line and resumed.
+TEST(DownloadResume, ARawFileCutByAPowerFailureIsResumedFromItsLastSoundLine)
+{
+    DownloadBench whole(longTest().image());
+    whole.chooseName("whole");
+    whole.download();
+    ASSERT_EQ(whole.downloader.ending(), DataDownload::Ending::Complete);
+
+    BrokenDownload broken;
+    DownloadBench &bench = broken.bench;
+    const QString path = bench.folder() + "/run_Aborted.RAW";
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    file.close();
+    // The last data line torn in half, then what the disk held.
+    const qsizetype last = bytes.lastIndexOf("\ne");
+    bytes.truncate(last + 20);
+    bytes += QByteArray("\xFF\xFE garbage\r\n", 12) + QByteArray(4096, '\0');
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(bytes);
+    file.close();
+
+    bench.dialogs.expect("Resume Download", Dialogs::Yes);
+    bench.chooseName("run2");
+    bench.download();
+    ASSERT_EQ(bench.downloader.ending(), DataDownload::Ending::Complete);
+    EXPECT_TRUE(resumeBox(bench.dialogs).contains(QString::number((BreakLine - 1) * 16) + " of "))
+        << resumeBox(bench.dialogs).toStdString();
+    EXPECT_EQ(rows(bench.lines("run2.CSV")), rows(whole.lines("whole.CSV")));
+    EXPECT_EQ(dataLines(bench.lines("run2.RAW")), dataLines(whole.lines("whole.RAW")));
+}
+
+// The newest broken downloads of other loggers do not hide this logger's,
+// and a resume that finished within the same minute is not offered again.
+TEST(DownloadResume, OnlyThisLoggersFilesCountAndAFinishedResumeIsNotOfferedAgain)
+{
+    BrokenDownload broken;
+    DownloadBench &bench = broken.bench;
+    QFile own(bench.folder() + "/run_Aborted.RAW");
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    QByteArray other = own.readAll();
+    own.close();
+    const qsizetype serial = other.indexOf("\nc0200#") + 1 + 6 + 8;
+    other.replace(serial, 8, "99999999");
+    for (int n = 0; n < 25; ++n) {
+        QFile file(bench.folder() + QStringLiteral("/other%1_Aborted.RAW").arg(n));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(other);
+        file.close();
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.setFileTime(QDateTime::currentDateTime().addSecs(60 + n), QFileDevice::FileModificationTime);
+    }
+    bench.dialogs.expect("Resume Download", Dialogs::Yes);
+    bench.chooseName("run2");
+    bench.download();
+    ASSERT_EQ(bench.downloader.ending(), DataDownload::Ending::Complete);
+    EXPECT_EQ(bench.dialogs.titles().count("Resume Download"), 1);
+    // The broken download was made in the minute the logger now records as
+    // its last download, seconds before the resume finished.
+    const QDateTime recorded =
+        QDateTime::fromString(bench.connection.header.lastDownloadTime.trimmed(), "yyyy/MM/dd hh:mm");
+    ASSERT_TRUE(recorded.isValid());
+    ASSERT_TRUE(own.open(QIODevice::ReadOnly));
+    QByteArray bytes = own.readAll();
+    own.close();
+    const qsizetype on = bytes.indexOf("Downloaded on: ") + 15;
+    bytes.replace(on, 19, recorded.addSecs(30).toString("yyyy-MM-dd hh:mm:ss").toLatin1());
+    ASSERT_TRUE(own.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    own.write(bytes);
+    own.close();
+
+    bench.chooseName("again");
+    bench.download();
+    EXPECT_EQ(bench.downloader.ending(), DataDownload::Ending::Complete);
+    EXPECT_EQ(bench.dialogs.titles().count("Resume Download"), 1) << bench.dialogs.titles().join(", ").toStdString();
+    EXPECT_FALSE(bench.lines("again.CSV").join("\n").contains("Resumed from file"));
 }

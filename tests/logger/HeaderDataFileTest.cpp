@@ -65,15 +65,44 @@ TEST(HeaderDataFileTest, DamagedFilesAreRefusedWhole)
     EXPECT_EQ(HeaderDataFile::parse(file("\"1000\",\"x\"")).badAddress, QStringLiteral("1000"));
 }
 
+// A file must hold the whole header and nothing more, and none of its texts
+// may carry a control character into the logger (a tab is text).
+TEST(HeaderDataFileTest, OnlyAWholeHeaderWithoutControlCharactersLoads)
+{
+    using P = HeaderDataFile::Problem;
+    const QByteArray whole = HeaderDataFile::text(wholeHeader());
+    const HeaderDataFile::Parsed cut = HeaderDataFile::parse(whole.left(whole.indexOf("\"0FF0\"")));
+    EXPECT_EQ(cut.problem, P::Incomplete);
+    EXPECT_EQ(cut.badAddress, QStringLiteral("0FF0"));
+    EXPECT_EQ(HeaderDataFile::parse(whole + QByteArray("\"\"\r\n").repeated(800)).problem, P::TooManyLines);
+    EXPECT_EQ(HeaderDataFile::parse(whole + QByteArray(" \r\n").repeated(700)).problem, P::None);
+    for (const char control : {'\0', '\x1B', '\x7F', '\x0B'}) {
+        QList<HeaderDataFile::Record> records = wholeHeader();
+        records[100].text[5] = QChar::fromLatin1(control);
+        QByteArray bytes = HeaderDataFile::text(records);
+        EXPECT_EQ(HeaderDataFile::parse(bytes).problem, P::None) << "written as a blank";
+        bytes.replace(HeaderDataFile::text(records).indexOf("\"0640\"") + 13, 1, QByteArray(1, control));
+        const HeaderDataFile::Parsed parsed = HeaderDataFile::parse(bytes);
+        EXPECT_EQ(parsed.problem, P::ControlCharacter) << int(control);
+        EXPECT_EQ(parsed.badLine, 102);
+        EXPECT_EQ(parsed.badAddress, QStringLiteral("0640"));
+    }
+    QList<HeaderDataFile::Record> tabbed = wholeHeader();
+    tabbed[100].text[5] = u'\t';
+    EXPECT_EQ(HeaderDataFile::parse(HeaderDataFile::text(tabbed)).records[100].text, tabbed[100].text);
+}
+
 // A record of the wrong length is taken; the load asks about it.
 TEST(HeaderDataFileTest, WrongLengthsAreLeftToTheOperator)
 {
-    const HeaderDataFile::Parsed parsed = HeaderDataFile::parse(
-        file("\"0200\",\"012345678901234\"\r\n\"0210\",\"\"\r\n\"0220\",\"0123456789012345\""));
+    QList<HeaderDataFile::Record> records = wholeHeader();
+    records[32].text = QStringLiteral("012345678901234");
+    records[33].text.clear();
+    const HeaderDataFile::Parsed parsed = HeaderDataFile::parse(HeaderDataFile::text(records));
     ASSERT_EQ(parsed.problem, HeaderDataFile::Problem::None);
-    ASSERT_EQ(parsed.records.size(), 3);
-    EXPECT_EQ(HeaderDataFile::check(parsed.records[0]), HeaderDataFile::Check::BadLength);
-    EXPECT_EQ(HeaderDataFile::check(parsed.records[1]), HeaderDataFile::Check::BadLength);
-    EXPECT_EQ(HeaderDataFile::check(parsed.records[2]), HeaderDataFile::Check::Text);
+    ASSERT_EQ(parsed.records.size(), 256);
+    EXPECT_EQ(HeaderDataFile::check(parsed.records[32]), HeaderDataFile::Check::BadLength);
+    EXPECT_EQ(HeaderDataFile::check(parsed.records[33]), HeaderDataFile::Check::BadLength);
+    EXPECT_EQ(HeaderDataFile::check(parsed.records[34]), HeaderDataFile::Check::Text);
     EXPECT_EQ(HeaderDataFile::fixedText().size(), 16);
 }

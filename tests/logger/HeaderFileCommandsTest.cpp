@@ -1,10 +1,12 @@
 #include "logger/HeaderFileCommands.h"
+#include "logger/HeaderDataFile.h"
 #include "sim/LoggerPresets.h"
 #include "tests/support/QStringPrinter.h"
 #include "tests/support/TransportBench.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -39,6 +41,19 @@ protected:
     {
         QFile file(name);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+    // The logger's whole header as a header data file, some records replaced
+    // by the raw lines given.
+    QByteArray wholeFile(const QMap<int, QByteArray> &replaced = {}) const
+    {
+        QByteArray text = "\"Logger Header Data\"\r\n";
+        for (int address : HeaderDataFile::addresses()) {
+            const QByteArray line = header().mid(address, 16);
+            const QByteArray data = address < HeaderDataFile::HexLinesEnd ? line.toHex().toUpper() : line;
+            text += replaced.value(address, "\"" + QByteArray::number(address, 16).rightJustified(4, '0').toUpper()
+                                                + "\",\"" + data + "\"") + "\r\n";
+        }
+        return text;
     }
     // Saves the logger's header as the operator does.
     void save(const char *name)
@@ -95,7 +110,7 @@ TEST_F(HeaderFileCommandsTest, RefusalsWriteNothing)
     dialogs.expect(QStringLiteral("Header File Refused"));
     EXPECT_FALSE(commands.loadHeaderFile());
 
-    writeFile(path("good.txt"), "\"Logger Header Data\"\r\n\"0E00\",\"0123456789012345\"\r\n");
+    writeFile(path("good.txt"), wholeFile({{0x0E00, "\"0E00\",\"0123456789012345\""}}));
     dialogs.expectFileName(path("good.txt"));
     dialogs.expect(Confirm, Dialogs::No);
     EXPECT_FALSE(commands.loadHeaderFile());
@@ -113,12 +128,82 @@ TEST_F(HeaderFileCommandsTest, RefusalsWriteNothing)
     EXPECT_TRUE(backups().isEmpty());
 }
 
+// A file that is not one whole header, or that would put a control
+// character into the logger, is refused before the first write, with the
+// line at fault named.
+TEST_F(HeaderFileCommandsTest, PartialOversizedAndControlCharacterFilesAreRefusedWhole)
+{
+    const QByteArray before = header();
+    const QByteArray whole = wholeFile();
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString title;
+        QString says;
+    } cases[] = {
+        {"cut.txt", whole.left(whole.indexOf("\"0E00\"")), QStringLiteral("Header File Refused"),
+         QStringLiteral("no record for header line 0E00")},
+        {"long.txt", whole + QByteArray("\"\"\r\n").repeated(800), QStringLiteral("Header File Refused"),
+         QStringLiteral("more than 1000 lines")},
+        {"huge.txt", whole + QByteArray(1024 * 1024, ' '), QStringLiteral("Open Settings File"),
+         QStringLiteral("larger than 1048576 bytes")},
+        {"nul.txt", wholeFile({{0x0700, QByteArray("\"0700\",\"NUL \0 in line 700\"", 26)}}),
+         QStringLiteral("Header File Refused"), QStringLiteral("Line 114 of the file (header line 0700) holds a control character")},
+        {"esc.txt", wholeFile({{0x0E00, "\"0E00\",\"\x1B[2J escape 0E00\""}}), QStringLiteral("Header File Refused"),
+         QStringLiteral("(header line 0E00) holds a control character")},
+    };
+    for (const auto &c : cases) {
+        writeFile(path(c.name), c.bytes);
+        dialogs.expectFileName(path(c.name));
+        dialogs.expect(c.title);
+        EXPECT_FALSE(commands.loadHeaderFile()) << c.name;
+        EXPECT_TRUE(dialogs.shown().back().text.contains(c.says)) << dialogs.shown().back().text.toStdString();
+    }
+    EXPECT_EQ(header(), before);
+    EXPECT_TRUE(backups().isEmpty());
+}
+
+// The serial number is the logger's text: it never leads a file out of the
+// data folder nor onto another file, and a backup never replaces a file.
+TEST_F(HeaderFileCommandsTest, BackupNamesStayInTheDataFolder)
+{
+    for (const QByteArray serial : {QByteArray("../../et"), QByteArray("/srv/RVW"), QByteArray("C:\\x*?<")}) {
+        // The logger holds it, and the header read took it.
+        LoggerImage image = logger.image();
+        image.header.replace(0x0208, 8, serial.leftJustified(8, ' '));
+        logger.loadImage(image);
+        connection.header.serialNumber = QString::fromLatin1(serial.leftJustified(8, ' '));
+        const QByteArray file = wholeFile({{0x0E00, "\"0E00\",\"0123456789012345\""}});
+        writeFile(path("one.txt"), file);
+        const QStringList before = QDir(folder()).entryList(QDir::Files);
+        const QStringList above = QDir(scratch.path()).entryList(QDir::Files);
+        for (int round = 0; round < 2; ++round) {
+            dialogs.expectFileName(path("one.txt"));
+            dialogs.expect(Confirm, Dialogs::Yes);
+            dialogs.expect(QStringLiteral("Data Upload to Logger Complete"));
+            ASSERT_TRUE(commands.loadHeaderFile()) << serial.toStdString();
+        }
+        const QStringList after = QDir(folder()).entryList(QDir::Files);
+        EXPECT_EQ(after.size(), before.size() + 2) << "two backups in the same second, two files";
+        for (const QString &name : after)
+            EXPECT_FALSE(name.contains(u'/') || name.contains(u'\\') || name.startsWith(u'.')) << name.toStdString();
+        EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files), above) << "nothing above the data folder";
+        dialogs.expectFileName(QString());
+        EXPECT_FALSE(commands.saveHeaderFile());
+        EXPECT_EQ(QFileInfo(dialogs.fileDialogs().back().folder).absolutePath(), QDir(folder()).absolutePath());
+        QDir(folder()).removeRecursively();
+        QDir().mkpath(folder());
+    }
+}
+
 // A 15-character record: Yes fixes it and every later one without asking;
 // Cancel (asked before any write) leaves the logger untouched.
 TEST_F(HeaderFileCommandsTest, WrongLengthsAreFixedOrCancelled)
 {
-    writeFile(path("short.txt"), "\"Logger Header Data\"\r\n\"0E00\",\"012345678901234\"\r\n"
-                                 "\"0E10\",\"ABCDEFGHIJKLMNOPQ\"\r\n\"0E20\",\"Notes line 0E20.\"\r\n");
+    writeFile(path("short.txt"), wholeFile({{0x0E00, "\"0E00\",\"012345678901234\""},
+                                            {0x0E10, "\"0E10\",\"ABCDEFGHIJKLMNOPQ\""},
+                                            {0x0E20, "\"0E20\",\"Notes line 0E20.\""}}));
     const QByteArray before = header();
     dialogs.expectFileName(path("short.txt"));
     dialogs.expect(Confirm, Dialogs::Yes);
@@ -148,7 +233,7 @@ protected:
 // Loading into a logger that is logging asks to stop it first; Cancel writes nothing.
 TEST_F(HeaderFileWhileLogging, LoadAsksToStopLoggingFirst)
 {
-    writeFile(path("one.txt"), "\"Logger Header Data\"\r\n\"0E00\",\"0123456789012345\"\r\n");
+    writeFile(path("one.txt"), wholeFile({{0x0E00, "\"0E00\",\"0123456789012345\""}}));
     const QByteArray before = header();
     dialogs.expectFileName(path("one.txt"));
     dialogs.expect(Confirm, Dialogs::Yes);

@@ -423,18 +423,19 @@ print(len(rows) - 1)
               QString::number(test.scans.size()));
 }
 
-// A text holding a separator, a quote or a line break of either kind stays
-// one cell of one row.
+// A text holding a separator, a quote, a line break of either kind or any
+// other control character stays one cell of one row.
 TEST(TidyExport, TextsAreQuotedWhereACsvReaderNeedsIt)
 {
     const std::pair<QString, QString> cases[] = {
         {"plain", "plain"},
         {"a,b", "\"a,b\""},
         {"say \"hi\"", "\"say \"\"hi\"\"\""},
-        {"two\nlines", "\"two\nlines\""},
-        {"two\rlines", "\"two\rlines\""},
+        {"two\nlines", "two lines"},
+        {"two\rlines, \"q\"", "\"two lines, \"\"q\"\"\""},
+        {QString::fromLatin1("nul\0esc\x1b" "del\x7f", 12), "nul esc del "},
     };
     for (const auto &[text, cell] : cases)
         EXPECT_EQ(TidyText::field(text), cell) << text.toStdString();
-    EXPECT_EQ(TidyText::line({"1", "x\ny"}), "1,\"x\ny\"\r\n");
+    EXPECT_EQ(TidyText::line({"1", "x\ny"}), "1,x y\r\n");
 }
