@@ -286,8 +286,11 @@ bool DataDownload::openFiles(Run &run)
     DownloadFiles::Options options = fileOptions();
     options.rawForResume = true;
     const LoggerHeader &h = *m_recorded;
-    if (!m_files.subOpenFile(h.serialNumber, run.started, options))
+    if (!m_files.subOpenFile(h.serialNumber, run.started, options)) {
+        if (m_files.failed())
+            m_ending = Ending::WriteFailed;
         return false;
+    }
     ScanRows::Setup &rows = run.rows;
     rows.columns = m_block.inputs.columns;
     rows.activeChannels = std::clamp<int>(h.activeChannelCount, 0, LoggerHeader::ChannelBlocks);

@@ -150,7 +150,10 @@ bool DownloadFiles::write(QFile *file, const QString &text)
     if (!file)
         return true;
     const QByteArray bytes = (text + LineEnd).toUtf8();
-    if (file->write(bytes) == bytes.size() && file->flush())
+    // A file whose folder was removed still takes writes, into nothing that
+    // can be found again: looked at every so many lines, it ends the download.
+    if (file->write(bytes) == bytes.size() && file->flush()
+        && (++m_writes % VanishedCheckLines != 0 || QFileInfo::exists(file->fileName())))
         return true;
     writeFailed(*file);
     return false;
@@ -162,12 +165,30 @@ void DownloadFiles::writeFailed(const QFile &file)
     tellWriteFailed(m_dialogs, file);
 }
 
+// Says what is really left: the working files found on the disk, or that
+// the folder is gone.
 void DownloadFiles::tellWriteFailed(Dialogs &dialogs, const QFile &file)
 {
-    dialogs.Message_Box(QStringLiteral("The download file could not be written:\r\n%1\r\n%2\r\n\r\n"
-                                       "Everything read so far is kept in the files named %3.")
-                            .arg(QDir::toNativeSeparators(file.fileName()), file.errorString(),
-                                 AbortedSuffix),
+    const QFileInfo info(file.fileName());
+    QString kept;
+    if (!info.dir().exists()) {
+        kept = QStringLiteral("The folder %1 no longer exists: nothing of this download is kept.")
+                   .arg(QDir::toNativeSeparators(info.absolutePath()));
+    } else {
+        QString stem = info.completeBaseName();
+        if (stem.endsWith(AbortedSuffix))
+            stem.chop(AbortedSuffix.size());
+        const QStringList files =
+            info.dir().entryList({stem + AbortedSuffix + QStringLiteral(".*")}, QDir::Files, QDir::Name);
+        kept = files.isEmpty()
+            ? QStringLiteral("No file of this download is left in %1.").arg(QDir::toNativeSeparators(info.absolutePath()))
+            : QStringLiteral("What was written before is kept in %1 (a RAW file is kept for resuming the "
+                             "download even when the RAW option is off).")
+                  .arg(files.join(QStringLiteral(", ")));
+    }
+    dialogs.Message_Box(QStringLiteral("The download file could not be written:\r\n%1\r\n%2\r\n\r\n%3")
+                            .arg(QDir::toNativeSeparators(file.fileName()),
+                                 file.exists() ? file.errorString() : QStringLiteral("The file is gone."), kept),
                         int(Dialogs::OkOnly) | Dialogs::Critical,
                         QStringLiteral("Download File Error"));
 }

@@ -90,4 +90,7 @@ private:
     QStringList m_created;
     int m_csvLines = 0;
     bool m_failed = false;
+    // Lines written, for looking now and then that the files still exist.
+    qint64 m_writes = 0;
+    static constexpr qint64 VanishedCheckLines = 64;
 };

@@ -4,6 +4,7 @@
 #include "logger/download/CsvText.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 const QString LineBreak = QStringLiteral("\r\n");
@@ -30,7 +31,11 @@ qint64 ScanRows::firstIndexFor(quint32 waitSeconds)
 int ScanRows::batteryThresholdFor(double limitVolts, float offset, float slope)
 {
     const double counts = (limitVolts - double(offset)) / double(slope);
-    return int(std::clamp<qint64>(qRound64(counts), -32768, 32767));
+    // Clamped before rounding: a double past the range of the integer is
+    // undefined to convert. A slope of 0 gives no threshold a count can reach.
+    if (!std::isfinite(counts))
+        return -32768;
+    return int(qRound64(std::clamp(counts, -32768.0, 32767.0)));
 }
 
 QDateTime ScanRows::scanTime(qint64 index) const

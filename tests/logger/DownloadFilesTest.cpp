@@ -216,7 +216,7 @@ TEST(DownloadFiles, MemoryFullOfJunkEndsCleanly)
 // logger as saved).
 TEST(DownloadFiles, FolderRemovedDuringTheDownloadIsAWriteFailureNotAComplete)
 {
-    DownloadBench bench(RecordedTest::ramp(2, 0, 200).image());
+    DownloadBench bench(RecordedTest::ramp(2, 0, 3000).image());
     bench.chooseName("run");
     bench.atAddress([&bench](qint64 address) {
         if (address == 320)
@@ -226,6 +226,11 @@ TEST(DownloadFiles, FolderRemovedDuringTheDownloadIsAWriteFailureNotAComplete)
     bench.download();
 
     EXPECT_EQ(bench.downloader.ending(), DataDownload::Ending::WriteFailed);
-    EXPECT_TRUE(bench.dialogs.shown()[0].text.contains("run_Aborted.CSV"));
+    EXPECT_TRUE(bench.dialogs.shown()[0].text.contains("run_Aborted."));
+    EXPECT_TRUE(bench.dialogs.shown()[0].text.contains("no longer exists: nothing of this download is kept"))
+        << bench.dialogs.shown()[0].text.toStdString();
     EXPECT_EQ(bench.textAt(0x0540), QString(16, 'x'));
+    // The download ends soon after, not at the end of the memory.
+    EXPECT_TRUE(bench.port.writtenText().contains("e000140|"));
+    EXPECT_FALSE(bench.port.writtenText().contains("e000A00|"));
 }

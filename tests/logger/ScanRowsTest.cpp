@@ -131,6 +131,10 @@ TEST(ScanRows, FirstIndexAndBatteryThresholdRules)
     EXPECT_EQ(ScanRows::batteryThresholdFor(-4.9996, 0.0f, 0.001f), -5000);
     EXPECT_EQ(ScanRows::batteryThresholdFor(6.0, 1.0f, 0.002f), 2500);
     EXPECT_EQ(ScanRows::batteryThresholdFor(1e9, 0.0f, 1.0f), 32767);
+    // Past any integer, and with no slope: defined, never a reading.
+    EXPECT_EQ(ScanRows::batteryThresholdFor(1e300, 0.0f, 1.0f), 32767);
+    EXPECT_EQ(ScanRows::batteryThresholdFor(-1e300, 0.0f, 1.0f), -32768);
+    EXPECT_EQ(ScanRows::batteryThresholdFor(7.0, 0.0f, 0.0f), -32768);
 }
 
 // Row times are the data: each scan's time from the start and the period,
