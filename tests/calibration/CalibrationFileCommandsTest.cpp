@@ -114,6 +114,28 @@ TEST_F(CalibrationFileCommandsTest, CancelAndRefusals)
               path("all.txt") + QStringLiteral(" is not a VOSK & Signal Conditioning Calibration Data file."));
     EXPECT_EQ(dialogs.shown().back().icon, Dialogs::Critical);
     EXPECT_EQ(cal().boxes().text, before.text);
+
+    // A control character in a value would reach the logger and break the
+    // lines of every later download: the file is refused, naming the line.
+    // A FIFO named as the file is refused, not waited on.
+    QFile nul(path("nul.txt"));
+    ASSERT_TRUE(nul.open(QIODevice::WriteOnly));
+    nul.write(QByteArray("\"VOSK & Signal Conditioning Calibration Data\",\"File\"\r\n\" 4: Model Num        \",\"AB\0\x1b\"\r\n", 86));
+    nul.close();
+    dialogs.expectFileName(path("nul.txt"));
+    dialogs.expect(LoadQuestion, Dialogs::Ok);
+    dialogs.expect(LoadQuestion);
+    calUi().cmdGetFromFile->click();
+    EXPECT_EQ(dialogs.shown().back().text, QStringLiteral("Line 2 of ") + path("nul.txt")
+                                                + QStringLiteral(" holds a control character, which a logger's "
+                                                                 "calibration must not carry.\r\nNothing was loaded."));
+    ASSERT_EQ(::mkfifo(qPrintable(path("fifo.txt")), 0600), 0);
+    dialogs.expectFileName(path("fifo.txt"));
+    dialogs.expect(LoadQuestion, Dialogs::Ok);
+    dialogs.expect(LoadQuestion);
+    calUi().cmdGetFromFile->click();
+    EXPECT_TRUE(dialogs.shown().back().text.endsWith(QStringLiteral("is not a regular file.")));
+    EXPECT_EQ(cal().boxes().text, before.text);
 }
 
 // "Save or Print to file" keeps every channel with the operator's notes;

@@ -1,5 +1,6 @@
 #include "logger/LoggerHeader.h"
 #include "logger/download/CsvHeaderBlock.h"
+#include "logger/download/CsvLines.h"
 #include "logger/download/CsvText.h"
 #include "logger/download/DataWords.h"
 #include "logger/download/DownloadColumns.h"
@@ -229,4 +230,58 @@ TEST(CsvHeaderBlock, MonitorColumnsTakeTheMonitorChannelsCalibration)
     const CsvHeaderBlock counts = CsvHeaderBlock::build(header, inputs);
     EXPECT_TRUE(counts.lines[counts.slopeLine].endsWith(",+5.00000E-02,1,1,"));
     EXPECT_TRUE(counts.lines[counts.slopeLine + 1].endsWith(",0,0,"));
+}
+
+// Logger texts holding a quote, a comma or a control character (a damaged
+// byte, a hand-edited header) leave every line of the block with the cells
+// of a sound header, as a spreadsheet reads them; a number stays a number.
+TEST(CsvHeaderBlock, DamagedLoggerTextsNeverShiftACellOrJoinLines)
+{
+    LoggerHeader sound;
+    sound.initTimeZone = "+01";
+    for (int i = 0; i < 2; ++i) {
+        sound.channel[i].slope = {"+2.50000E-02", 0.025f};
+        sound.channel[i].offset = {"-4.00000E+01", -40.0f};
+        sound.channel[i].calDue = "2027/01/31";
+    }
+    LoggerHeader damaged = sound;
+    damaged.initTimeZone = "5\"x,";
+    damaged.serialNumber = "00\"4\n1,0";
+    damaged.channel[1].slope.text = "1,5\"";
+    damaged.channel[1].offset.text = "\"0\r";
+    damaged.channel[1].calDue = "2027/01\",31";
+    damaged.channel[1].location = QString::fromLatin1("P\0i,\"pe\"", 8);
+    CsvHeaderBlock::Inputs inputs;
+    inputs.columns.active[0] = inputs.columns.active[1] = true;
+    const CsvHeaderBlock good = CsvHeaderBlock::build(sound, inputs);
+    const CsvHeaderBlock bad = CsvHeaderBlock::build(damaged, inputs);
+    ASSERT_EQ(bad.lines.size(), good.lines.size());
+    for (qsizetype n = 0; n < bad.lines.size(); ++n) {
+        QList<QByteArray> goodCells, badCells;
+        ASSERT_TRUE(CsvLines::splitQuoted(good.lines[n].toUtf8(), &goodCells));
+        ASSERT_TRUE(CsvLines::splitQuoted(bad.lines[n].toUtf8(), &badCells)) << bad.lines[n].toStdString();
+        EXPECT_EQ(badCells.size(), goodCells.size()) << bad.lines[n].toStdString();
+        for (QChar c : bad.lines[n])
+            EXPECT_TRUE(c.unicode() >= 0x20) << bad.lines[n].toStdString();
+    }
+    EXPECT_EQ(bad.lines[1], "Download Time Zone:,0,Initialization Time Zone:,\"5\"\"x,\"");
+    EXPECT_EQ(good.lines[1], "Download Time Zone:,0,Initialization Time Zone:,+01");
+    EXPECT_EQ(bad.lines[bad.slopeLine], ",,,,Slope:,+2.50000E-02,\"1,5\"\"\",");
+    EXPECT_EQ(bad.lines[bad.slopeLine + 1], ",,,,Offset:,-4.00000E+01,\"\"\"0\",");
+    EXPECT_EQ(bad.lines[bad.slopeLine - 2], ",,,,Cal Due:,2027/01/31,\"2027/01\"\",31\",");
+}
+
+// Cells are taken as a spreadsheet takes them: a quote opens a quoted cell
+// only at the cell's start, and one left open joins the next line.
+TEST(CsvText, CellsReadAsASpreadsheetReadsThem)
+{
+    QList<QByteArray> cells;
+    ASSERT_TRUE(CsvLines::splitQuoted("a,5\"x,\"b,c\",\"say \"\"hi\"\"\",", &cells));
+    EXPECT_EQ(cells, (QList<QByteArray>{"a", "5\"x", "b,c", "say \"hi\"", ""}));
+    EXPECT_FALSE(CsvLines::splitQuoted("a,\"open,b", &cells));
+    EXPECT_EQ(CsvText::cell("Pump 7 notes"), "Pump 7 notes");
+    EXPECT_EQ(CsvText::cell("north, then east"), "\"north, then east\"");
+    EXPECT_EQ(CsvText::cell("=1+2"), "\"'=1+2\"");
+    EXPECT_EQ(CsvText::number(" -4.0E+01 "), "-4.0E+01");
+    EXPECT_EQ(CsvText::number("1,5"), "\"1,5\"");
 }
