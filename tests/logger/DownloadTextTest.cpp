@@ -5,6 +5,7 @@
 #include "logger/download/DataWords.h"
 #include "logger/download/DownloadColumns.h"
 #include "logger/download/DownloadNotes.h"
+#include "logger/download/RawText.h"
 #include "logger/download/SafeFileName.h"
 
 #include <gtest/gtest.h>
@@ -284,4 +285,20 @@ TEST(CsvText, CellsReadAsASpreadsheetReadsThem)
     EXPECT_EQ(CsvText::cell("=1+2"), "\"'=1+2\"");
     EXPECT_EQ(CsvText::number(" -4.0E+01 "), "-4.0E+01");
     EXPECT_EQ(CsvText::number("1,5"), "\"1,5\"");
+}
+
+// A header reply holding control characters is written escaped, one line,
+// and read back exactly; a sound reply stays as it was.
+TEST(RawText, RepliesWithControlCharactersRoundTripOnOneLine)
+{
+    const QString sound = QStringLiteral("c0200#T410-8MC00041002A5");
+    EXPECT_EQ(RawText::escaped(sound), sound);
+    const QString held = QString::fromLatin1("c0E00#A\0B\nC\"D\\E\x1b\x7f" "FGHIJ", 24);
+    const QString written = RawText::escaped(held);
+    EXPECT_FALSE(RawText::hasControlCharacter(written));
+    EXPECT_GT(written.size(), held.size());
+    EXPECT_EQ(RawText::unescaped(written), held);
+    EXPECT_EQ(RawText::escapedLines(sound + "\r\n" + held), sound + "\r\n" + written);
+    EXPECT_FALSE(RawText::unescaped(QStringLiteral("a\\qb")).has_value());
+    EXPECT_EQ(RawText::plain(QString::fromLatin1("+0\n1\0", 5)), QStringLiteral("+0 1 "));
 }
