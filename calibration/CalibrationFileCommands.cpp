@@ -3,6 +3,7 @@
 #include "calibration/CalNumbers.h"
 #include "calibration/CalibrationFile.h"
 #include "logger/LoggerConnection.h"
+#include "logger/QuotedRecords.h"
 #include "logger/WholeFile.h"
 #include "platform/Dialogs.h"
 
@@ -72,8 +73,24 @@ std::optional<QByteArray> CalibrationFileCommands::read(const QString &path)
 {
     QString error;
     const std::optional<QByteArray> bytes = WholeFile::read(path, MaxFileBytes, &error);
-    if (!bytes)
+    if (!bytes) {
         m_p.dialogs.Message_Box(error, Dialogs::OkOnly, QStringLiteral("Load File"));
+        return std::nullopt;
+    }
+    // Texts of a calibration file go to the logger's header and come back
+    // in every download: a control character there would break their lines.
+    // A file of another kind is left to the type check.
+    const QStringList lines = QuotedRecords::lines(*bytes, CalibrationFile::MaxLines);
+    const QString type = QuotedRecords::items(lines.first()).first();
+    const int line = QuotedRecords::controlCharacterLine(lines);
+    if (line > 0 && (type == CalibrationFile::SingleChannelType || type == CalibrationFile::AllChannelType)) {
+        m_p.dialogs.Message_Box(QStringLiteral("Line %1 of %2 holds a control character, which a logger's "
+                                               "calibration must not carry.\r\nNothing was loaded.")
+                                    .arg(line)
+                                    .arg(path),
+                                int(Dialogs::OkOnly) | Dialogs::Critical, QStringLiteral("Load File"));
+        return std::nullopt;
+    }
     return bytes;
 }
 

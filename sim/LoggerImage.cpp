@@ -1,5 +1,7 @@
 #include "sim/LoggerImage.h"
 
+#include "logger/WholeFile.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSaveFile>
@@ -322,21 +324,17 @@ bool LoggerImage::save(const QString &file, QString *error) const
 
 std::optional<LoggerImage> LoggerImage::load(const QString &file, QString *error)
 {
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly)) {
-        setError(error, QStringLiteral("Cannot open the logger image %1: %2").arg(file, in.errorString()));
+    QString reason;
+    const std::optional<QByteArray> read = WholeFile::read(file, MaxFileSize, &reason);
+    if (!read) {
+        setError(error, QStringLiteral("Cannot open the logger image %1: %2").arg(file, reason));
         return std::nullopt;
     }
-    if (in.size() > MaxFileSize) {
-        setError(error, QStringLiteral("%1 is not a logger image: it is far too large.").arg(file));
-        return std::nullopt;
-    }
-    const QByteArray content = in.readAll();
+    const QByteArray &content = *read;
     if (!content.startsWith(Title + '\n')) {
         setError(error, QStringLiteral("%1 is not a logger image.").arg(file));
         return std::nullopt;
     }
-    QString reason;
     std::optional<LoggerImage> image;
     if (const std::optional<QByteArray> body = verifiedBody(content, &reason))
         image = parseBody(*body, &reason);
