@@ -4,7 +4,6 @@
 #include "logger/download/CsvText.h"
 
 #include <QDir>
-#include <cmath>
 #include <QFile>
 #include <QStringList>
 
@@ -64,13 +63,7 @@ QString CalibrationLog::textCell(const QString &text)
 // A number stays a number cell; anything else is a quoted text.
 QString CalibrationLog::numberCell(const CalValue &value)
 {
-    const QString text = value.text.trimmed();
-    if (text.isEmpty())
-        return QString();
-    const std::optional<double> number = CalNumbers::strictValue(text);
-    if (number && std::isfinite(*number) && !text.contains(u','))
-        return text;
-    return textCell(text);
+    return value.text.trimmed().isEmpty() ? QString() : CsvText::number(value.text);
 }
 
 QString CalibrationLog::dueDateCell(const QString &calDue)

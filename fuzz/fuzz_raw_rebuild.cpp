@@ -1,16 +1,21 @@
 // A download written again from its RAW file and the metadata beside it, as
 // File > Rebuild from RAW and the viewer do. Input: the RAW text, then after
 // a 0x1E byte the metadata (.json) beside it, when there is one.
-// Properties: every RAW file that is read is rebuilt; and the rebuilt
-// spreadsheet CSV and tidy CSV, read back, hold the same scans with the
-// same clips and the same values.
+// Properties: every RAW file that is read is rebuilt; a RAW file whose data
+// lines hold one whole scan (words tagged 0 to N - 1 in a row, N the active
+// channels its header names) gives rows, whatever the metadata says; and the
+// rebuilt spreadsheet CSV and tidy CSV, read back, hold the same scans with
+// the same clips and the same values.
 #include "fuzz/FuzzCheck.h"
+#include "logger/LoggerHeader.h"
+#include "logger/download/DataWords.h"
 #include "logger/download/DownloadRebuild.h"
 #include "logger/download/DownloadTableReader.h"
 #include "platform/Dialogs.h"
 
 #include <QDir>
 #include <QFile>
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -61,6 +66,30 @@ void compare(const DownloadTable &parts, const DownloadTable &tidy)
     }
 }
 
+// Whether the RAW file's own data lines hold the words of a whole scan,
+// read without the rebuild's decoding.
+bool holdsAWholeScan(const RawDownloadFile &raw)
+{
+    // Only the words below the memory pointer of a whole file, or below the
+    // last sound line of a cut one, are data.
+    const bool whole = raw.closed && raw.dataProblem.isEmpty() && raw.nextAddress() >= raw.live.active.pointer.value;
+    const qint64 end = whole ? qint64(raw.live.active.pointer.value) : raw.nextAddress();
+    const int channels = std::clamp<int>(DownloadRebuild::header(raw).activeChannelCount, 0, 8);
+    if (channels == 0)
+        return false;
+    int next = 0;
+    for (const RawDownloadFile::DataLine &line : raw.dataLines) {
+        const auto words = DataWords::fromReplyLine(line.text);
+        for (int i = 0; words && i < DataWords::PerLine && line.address + 2 * i < end; ++i) {
+            const int tag = (*words)[i].tag;
+            next = tag == next ? next + 1 : (tag == 0 ? 1 : 0);
+            if (next == channels)
+                return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -89,6 +118,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const DownloadTableReader reader;
     const DownloadRead parts = reader.read(base + QStringLiteral(".CSV"));
     const DownloadRead tidy = reader.read(base + QStringLiteral(".tidy.csv"));
+    if (holdsAWholeScan(raw))
+        FuzzCheck::require(!parts.refused && parts.table.rowCount() > 0, "a RAW file holding a whole scan gives rows",
+                           parts.message);
     // A download without a single whole scan has no rows to compare.
     if (parts.refused && tidy.refused)
         return 0;

@@ -1,5 +1,6 @@
 #include "logger/HeaderDataFile.h"
 
+#include "logger/ControlText.h"
 #include "logger/FunctionsSubs.h"
 #include "logger/QuotedRecords.h"
 
@@ -30,12 +31,8 @@ QByteArray HeaderDataFile::text(const QList<Record> &records)
 {
     QString text = QuotedRecords::quoted(Marker) + CrLf;
     for (const Record &record : records) {
-        QString data = record.text;
-        for (QChar &c : data) {
-            if (QuotedRecords::hasControlCharacter(c))
-                c = u' ';
-        }
-        text += QuotedRecords::quoted(fnHex4(record.address)) + u',' + QuotedRecords::quoted(data) + CrLf;
+        text += QuotedRecords::quoted(fnHex4(record.address)) + u',' + QuotedRecords::quoted(ControlText::blanked(record.text))
+            + CrLf;
     }
     // Header text is bytes: one character each, as the logger holds them.
     return text.toLatin1();
@@ -93,7 +90,7 @@ HeaderDataFile::Parsed HeaderDataFile::parse(const QByteArray &bytes)
             refuse(Problem::DuplicateAddress);
             return parsed;
         }
-        if (QuotedRecords::hasControlCharacter(record.text)) {
+        if (ControlText::contains(record.text)) {
             refuse(Problem::ControlCharacter);
             return parsed;
         }

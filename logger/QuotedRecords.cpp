@@ -1,5 +1,7 @@
 #include "logger/QuotedRecords.h"
 
+#include "logger/ControlText.h"
+
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <algorithm>
@@ -67,16 +69,11 @@ QStringList QuotedRecords::items(const QString &line)
 }
 
 
-bool QuotedRecords::hasControlCharacter(const QString &text)
-{
-    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F; });
-}
-
 int QuotedRecords::controlCharacterLine(const QStringList &lines)
 {
     for (qsizetype n = 0; n < lines.size(); ++n) {
         const QStringList values = items(lines[n]);
-        if (std::any_of(values.cbegin(), values.cend(), hasControlCharacter))
+        if (std::any_of(values.cbegin(), values.cend(), ControlText::contains))
             return int(n + 1);
     }
     return 0;

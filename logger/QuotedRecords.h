@@ -22,11 +22,8 @@ public:
     // byte-order mark dropped; CR LF, LF or CR endings.
     static QStringList lines(const QByteArray &bytes, int maxLines,
                              Encoding encoding = Encoding::Utf8OrLatin1);
-    // A control character (C0 other than tab, or DEL) in the text: a file
-    // must not carry
-    // one into a logger, where it would break every later file's lines.
-    static bool hasControlCharacter(const QString &text);
     // The 1-based number of the first line with an item holding a control
-    // character, or 0.
+    // character (see ControlText), or 0: a file must not carry one into a
+    // logger, where it would break the lines of every later file.
     static int controlCharacterLine(const QStringList &lines);
 };

@@ -101,7 +101,7 @@ SoakOperations::Outcome SoakOperations::download(FaultKind fault)
     QObject::connect(&c.download, &DataDownload::progressRange, &context, [&](qint64) {
         facts.image = m_rig.logger.image();
         facts.data = facts.image.data;
-        facts.statusLine = m_rig.statusLine();
+        facts.statusLine = c.download.statusLine();
         ScanRows::Setup &rows = facts.rows;
         rows.columns = DownloadColumns::fromChannelConfig(c.capture.values().channelConfig);
         rows.activeChannels = std::clamp<int>(c.header.activeChannelCount, 0, LoggerHeader::ChannelBlocks);

@@ -1,9 +1,7 @@
 #include "soak/SoakRig.h"
 
-#include "console/LoggerStatusView.h"
 #include "platform/StartupSettings.h"
 #include "ui_FrmStartup.h"
-#include "ui_LoggerStatusView.h"
 
 #include <QDir>
 
@@ -33,12 +31,6 @@ SoakRig::~SoakRig()
     window.reset();
     port.setWireTap({});
     port.setReadTap({});
-}
-
-QString SoakRig::statusLine() const
-{
-    return window->ui().LblStatusLine->text() + QStringLiteral(" --- ")
-        + window->statusView().ui().LblRdBattStopDate->text();
 }
 
 bool SoakRig::connected()

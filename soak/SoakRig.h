@@ -44,8 +44,6 @@ public:
     bool connected();
 
     QString folder() const { return scratch.filePath(QStringLiteral("data")); }
-    // The status line the download writes for a status event, as the window shows it now.
-    QString statusLine() const;
 
     VirtualEventLoop loop;
     RandomDialogs dialogs;

@@ -91,7 +91,6 @@ private:
 
 constexpr int SlopeRowOfChannelRows = 6;
 
-
 } // namespace
 
 QString CsvHeaderBlock::dateTimeText(const QDateTime &dateTime)

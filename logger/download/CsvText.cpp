@@ -1,9 +1,10 @@
 #include "logger/download/CsvText.h"
 
+#include "logger/ControlText.h"
 #include "logger/download/DataWords.h"
 
 #include <QRegularExpression>
-#include <algorithm>
+#include <cmath>
 
 namespace CsvText {
 
@@ -13,10 +14,7 @@ QString quoted(const QString &text)
     cell.replace(QLatin1String("\r\n"), QLatin1String(" "));
     const bool formulaLike = !cell.isEmpty()
         && QStringLiteral("=+-@\t\r").contains(cell.front());
-    for (QChar &c : cell) {
-        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F)
-            c = u' ';
-    }
+    cell = ControlText::blanked(cell);
     cell.replace(QLatin1String("\""), QLatin1String("\"\""));
     if (formulaLike)
         cell.prepend(u'\'');
@@ -25,9 +23,7 @@ QString quoted(const QString &text)
 
 QString cell(const QString &text)
 {
-    const bool plain = std::none_of(text.cbegin(), text.cend(), [](QChar c) {
-        return c == u',' || c == u'"' || (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F;
-    });
+    const bool plain = !text.contains(u',') && !text.contains(u'"') && !ControlText::contains(text);
     return plain && (text.isEmpty() || !QStringLiteral("=+-@").contains(text.front())) ? text : quoted(text);
 }
 
@@ -35,7 +31,8 @@ QString number(const QString &text)
 {
     static const QRegularExpression plainNumber(QStringLiteral("^[+-]?([0-9]+[.]?[0-9]*|[.][0-9]+)([eE][+-]?[0-9]+)?$"));
     const QString trimmed = text.trimmed();
-    return plainNumber.match(trimmed).hasMatch() ? trimmed : quoted(text);
+    const bool plain = plainNumber.match(trimmed).hasMatch() && std::isfinite(trimmed.toDouble());
+    return plain ? trimmed : quoted(trimmed);
 }
 
 QString columnLetters(int column)

@@ -16,8 +16,9 @@ QString quoted(const QString &text);
 // would otherwise not stay one cell of one row or would run as a formula.
 QString cell(const QString &text);
 
-// A number written as a plain number; any other text, which a damaged
-// logger byte or a hand-edited header may put there, quoted.
+// A finite number written as a plain number, without the blanks around it;
+// any other text, which a damaged logger byte or a hand-edited header may
+// put there, quoted.
 QString number(const QString &text);
 
 // Spreadsheet column letters of a 1-based column number: 1 "A", 27 "AA".

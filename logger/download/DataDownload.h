@@ -89,6 +89,8 @@ public:
     Ending ending() const { return m_ending; }
     // Full path without extension of the last download's files.
     QString baseName() const { return m_files.baseName(); }
+    // The line written after a status event's row, as the window gives it now.
+    QString statusLine() const { return hook(m_hooks.statusLine); }
 
 Q_SIGNALS:
     // The last-download labels show "Processing" while the download runs.

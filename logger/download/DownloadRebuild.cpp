@@ -107,12 +107,23 @@ DownloadRebuild::Extras DownloadRebuild::extrasBeside(const QString &rawPath)
     return extras;
 }
 
+// The selection the download recorded beside the RAW file, when it is one
+// the RAW file's own data can have: a channel at least, a monitor channel
+// with both its columns, and as many words a scan as the data holds. Any
+// other, from an edited or damaged file, would decode nothing or garbage.
 DownloadColumns DownloadRebuild::columns() const
 {
-    if (m_extras.columns)
-        return *m_extras.columns;
     const int active = std::clamp<int>(header(m_raw).activeChannelCount, 0, LoggerHeader::ChannelBlocks);
-    return DownloadColumns::firstChannels(active, monitorInData(active));
+    const DownloadColumns own = DownloadColumns::firstChannels(active, monitorInData(active));
+    if (!m_extras.columns)
+        return own;
+    const DownloadColumns &recorded = *m_extras.columns;
+    const bool anyChannel = std::any_of(recorded.active.begin(), recorded.active.begin() + DownloadColumns::MonitorMax,
+                                        [](bool on) { return on; });
+    const bool monitorWhole = recorded.hasMonitor() == (recorded.monitorChannel >= 1 && recorded.monitorChannel <= 8)
+        && recorded.active[DownloadColumns::MonitorMax] == recorded.active[DownloadColumns::MonitorMin];
+    const bool sound = anyChannel && monitorWhole && recorded.wordsPerScan() == own.wordsPerScan();
+    return sound ? recorded : own;
 }
 
 // A monitor channel's maximum and minimum follow the channels as tags N and
@@ -177,16 +188,10 @@ void DownloadRebuild::writeMetadata(TidyExport &tidy, const LoggerHeader &h, con
 // CSV ends as every download's does and its last row is read as written.
 QStringList DownloadRebuild::notes() const
 {
-    if (m_raw.closed) {
-        // Each note one cell, as the download wrote them; the closing line
-        // of the data keeps its two cells.
-        QStringList lines = m_raw.notes;
-        for (QString &line : lines) {
-            if (!line.startsWith(QLatin1String("End of Downloaded Data,")))
-                line = CsvText::cell(line);
-        }
-        return lines;
-    }
+    // The notes start at the line that ends the data, which keeps its two
+    // cells; each note is one cell, as the download wrote it.
+    if (m_raw.closed)
+        return m_raw.notes.mid(0, 1) + DownloadSections::csvNotes(m_raw.notes.mid(1));
     QStringList lines = DownloadSections::notesOpening(m_raw.downloadTime);
     lines << QStringLiteral("The RAW file ends before its closing notes; its data was read to address %1.")
                  .arg(fnHex6(qint32(m_raw.nextAddress())));

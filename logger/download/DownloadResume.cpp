@@ -1,6 +1,7 @@
 #include "logger/download/DownloadResume.h"
 
 #include "logger/FunctionsSubs.h"
+#include "logger/HeaderMap.h"
 #include "logger/LoggerHeader.h"
 #include "logger/download/DownloadFiles.h"
 #include "logger/download/DownloadRebuild.h"
@@ -19,23 +20,22 @@ QString dateText(const QDateTime &date)
     return date.isValid() ? date.toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) : QStringLiteral("none");
 }
 
-// The serial number a RAW file's header line 0200 holds, read from its
-// start only, so that files of other loggers cost little.
+// The serial number a RAW file's header line holds ("c0200#" and its data),
+// read from the file's start only, so that files of other loggers cost little.
 QString serialOf(const QString &path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
         return QString();
-    const QByteArray start = file.read(HeaderBytesAtMost);
-    const qsizetype at = start.indexOf("\nc0200#");
-    const qsizetype line = at >= 0 ? at + 1 : (start.startsWith("c0200#") ? 0 : -1);
+    const HeaderFieldSpec &serial = HeaderMap::spec(HeaderField::SerialNumber);
+    const QByteArray prefix = 'c' + fnHex4(serial.address).toLatin1() + '#';
+    const QByteArray start = '\n' + file.read(HeaderBytesAtMost);
+    const qsizetype line = start.indexOf('\n' + prefix);
     if (line < 0)
         return QString();
-    const qsizetype end = start.indexOf('\n', line);
-    QString text = QString::fromUtf8(start.mid(line, end < 0 ? -1 : end - line)).trimmed();
-    if (text.size() > 24)
-        text = RawText::unescaped(text).value_or(text);
-    return text.mid(6 + 8, 8);
+    const qsizetype end = start.indexOf('\n', line + 1);
+    const QString written = QString::fromUtf8(start.mid(line + 1, end < 0 ? -1 : end - line - 1)).trimmed();
+    return RawText::reply(written, RawDownloadFile::HeaderLineLength).mid(prefix.size() + serial.offset, serial.width);
 }
 
 // The logger records its last download to the minute: a download made in

@@ -1,10 +1,10 @@
 #include "logger/download/DownloadSections.h"
 
+#include "logger/ControlText.h"
 #include "logger/EventCapture.h"
 #include "logger/LoggerHeader.h"
 #include "logger/download/CsvHeaderBlock.h"
 #include "logger/download/CsvText.h"
-#include "logger/download/RawText.h"
 
 namespace DownloadSections {
 
@@ -84,11 +84,11 @@ QStringList rawLiveBlock(const LiveBlockValues &v, const LiveSection &status)
 QStringList rawDataHeading(const LoggerHeader &header, const Origin &origin)
 {
     return {
-        QStringLiteral("Initialization Time Zone: ") + RawText::plain(header.initTimeZone),
+        QStringLiteral("Initialization Time Zone: ") + ControlText::blanked(header.initTimeZone),
         QStringLiteral("Downloaded on: %1  at LocCode: %2  In Zone: %3")
-            .arg(CsvHeaderBlock::dateTimeText(origin.downloadTime), RawText::plain(origin.locationCode),
-                 RawText::plain(header.initTimeZone)),
-        QStringLiteral("  as file: ") + RawText::plain(origin.baseName),
+            .arg(CsvHeaderBlock::dateTimeText(origin.downloadTime), ControlText::blanked(origin.locationCode),
+                 ControlText::blanked(header.initTimeZone)),
+        QStringLiteral("  as file: ") + ControlText::blanked(origin.baseName),
         QStringLiteral("Start of Downloaded Data"),
     };
 }
@@ -114,7 +114,7 @@ QStringList rawNotes(const QStringList &notes)
 {
     QStringList lines;
     for (const QString &line : notes)
-        lines << RawText::plain(line);
+        lines << ControlText::blanked(line);
     return lines;
 }
 

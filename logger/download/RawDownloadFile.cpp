@@ -8,7 +8,6 @@
 
 namespace {
 
-constexpr int HeaderLineLength = 24; // "c0200#" + 16 characters + checksum
 constexpr int DataLineLength = 42;   // "e000000#" + 32 digits + checksum
 constexpr int LineBytes = 16;
 constexpr qint64 LargestFile = 256LL * 1024 * 1024;
@@ -103,12 +102,8 @@ private:
 
     bool headerLine(const QString &written, int number)
     {
-        // A reply holding a control character is written escaped, and so
-        // longer than any reply.
-        QString line = written;
-        if (!replyLineOk(line, u'c', HeaderLineLength, 4) && line.size() > HeaderLineLength)
-            line = RawText::unescaped(written).value_or(written);
-        if (!replyLineOk(line, u'c', HeaderLineLength, 4)) {
+        const QString line = RawText::reply(written, RawDownloadFile::HeaderLineLength);
+        if (!replyLineOk(line, u'c', RawDownloadFile::HeaderLineLength, 4)) {
             refuse(QStringLiteral("Line %1 is not a header line as the logger sends it "
                                   "(form or checksum): %2")
                        .arg(number)

@@ -16,6 +16,8 @@
 // file gives the lines before the fault and says where it stopped.
 struct RawDownloadFile
 {
+    static constexpr int HeaderLineLength = 24; // "c0200#" + 16 characters + checksum
+
     struct DataLine
     {
         qint64 address = 0;

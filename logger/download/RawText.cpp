@@ -1,24 +1,14 @@
 #include "logger/download/RawText.h"
 
-#include <algorithm>
+#include "logger/ControlText.h"
 
 namespace RawText {
 
-namespace {
-bool isControl(QChar c)
-{
-    return (c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F;
-}
-} // namespace
-
-bool hasControlCharacter(const QString &text)
-{
-    return std::any_of(text.cbegin(), text.cend(), isControl);
-}
+using ControlText::isControl;
 
 QString escaped(const QString &line)
 {
-    if (!hasControlCharacter(line))
+    if (!ControlText::contains(line))
         return line;
     QString text;
     text.reserve(line.size() + 16);
@@ -26,7 +16,7 @@ QString escaped(const QString &line)
         if (c == u'\\')
             text += QStringLiteral("\\\\");
         else if (isControl(c))
-            text += QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper().replace(u'X', u'x');
+            text += QStringLiteral("\\x") + QStringLiteral("%1").arg(c.unicode(), 2, 16, QChar(u'0')).toUpper();
         else
             text += c;
     }
@@ -57,19 +47,17 @@ std::optional<QString> unescaped(const QString &line)
     return text;
 }
 
+QString reply(const QString &written, qsizetype replyLength)
+{
+    return written.size() > replyLength ? unescaped(written).value_or(written) : written;
+}
+
 QString escapedLines(const QString &block)
 {
     QStringList lines = block.split(QStringLiteral("\r\n"));
     for (QString &line : lines)
         line = escaped(line);
     return lines.join(QStringLiteral("\r\n"));
-}
-
-QString plain(const QString &text)
-{
-    QString result = text;
-    std::replace_if(result.begin(), result.end(), isControl, u' ');
-    return result;
 }
 
 } // namespace RawText

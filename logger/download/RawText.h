@@ -12,15 +12,14 @@
 // length and checksum, and lines of other loggers stay as they always were.
 namespace RawText {
 
-bool hasControlCharacter(const QString &text);
 // The line as written: unchanged unless it holds a control character.
 QString escaped(const QString &line);
 // The escaped line read back; nothing when it is no escaped form.
 std::optional<QString> unescaped(const QString &line);
+// The reply a RAW line stands for: read back when it is longer than a reply
+// of replyLength characters, as only an escaped one is; otherwise as written.
+QString reply(const QString &written, qsizetype replyLength);
 // Each line of a block of lines ended by CR LF, escaped where it must be.
 QString escapedLines(const QString &block);
-// A text of the logger's inside a line the program words (a time zone, a
-// location code): control characters become blanks.
-QString plain(const QString &text);
 
 } // namespace RawText

@@ -1,14 +1,12 @@
 #include "logger/download/TidyText.h"
 
+#include "logger/ControlText.h"
+
 namespace TidyText {
 
 QString field(const QString &text)
 {
-    QString cell = text;
-    for (QChar &c : cell) {
-        if ((c.unicode() < 0x20 && c != u'\t') || c.unicode() == 0x7F)
-            c = u' ';
-    }
+    QString cell = ControlText::blanked(text);
     if (!cell.contains(u',') && !cell.contains(u'"'))
         return cell;
     return u'"' + cell.replace(QLatin1String("\""), QLatin1String("\"\"")) + u'"';

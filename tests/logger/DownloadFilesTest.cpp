@@ -234,3 +234,24 @@ TEST(DownloadFiles, FolderRemovedDuringTheDownloadIsAWriteFailureNotAComplete)
     EXPECT_TRUE(bench.port.writtenText().contains("e000140|"));
     EXPECT_FALSE(bench.port.writtenText().contains("e000A00|"));
 }
+
+// An operator's note holding a comma or quotes stays one cell of the CSV
+// file, and the RAW file keeps it as typed.
+TEST(DownloadFiles, EachNoteIsOneCell)
+{
+    DownloadBench bench(RecordedTest::ramp(2, 0, 20).image());
+    DataDownload::Hooks hooks = bench.connection.downloadHooks();
+    hooks.fileOptions = [&bench] { return bench.options; };
+    hooks.timeZoneHours = [] { return 0; };
+    hooks.downloadNotes = [] { return QStringLiteral("north, then east\n\"gate\" 7"); };
+    bench.downloader.setHooks(hooks);
+    bench.chooseName("run");
+    bench.download();
+    ASSERT_EQ(bench.downloader.ending(), DataDownload::Ending::Complete);
+    const QStringList csv = bench.lines("run.CSV");
+    EXPECT_TRUE(csv.contains("\"north, then east\"")) << csv.join("\n").toStdString();
+    EXPECT_TRUE(csv.contains("\"\"\"gate\"\" 7\""));
+    const QStringList raw = bench.lines("run.RAW");
+    EXPECT_TRUE(raw.contains("north, then east"));
+    EXPECT_TRUE(raw.contains("\"gate\" 7"));
+}

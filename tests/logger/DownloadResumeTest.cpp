@@ -2,6 +2,9 @@
 #include "tests/support/QStringPrinter.h"
 
 #include "logger/FunctionsSubs.h"
+#include "logger/download/DownloadRebuild.h"
+#include "logger/download/DownloadTableReader.h"
+#include "logger/download/RawDownloadFile.h"
 #include "sim/HeaderWriter.h"
 
 #include <QFile>
@@ -56,8 +59,9 @@ QList<qint64> addressesRead(const QString &wire)
 // the logger read again, ready for the next download.
 struct BrokenDownload
 {
-    explicit BrokenDownload(const std::function<void(DownloadBench &)> &whileUnplugged = {})
-        : bench(longTest().image())
+    explicit BrokenDownload(const std::function<void(DownloadBench &)> &whileUnplugged = {},
+                            const LoggerImage &image = longTest().image())
+        : bench(image)
     {
         DataDownload::Hooks hooks = bench.connection.downloadHooks();
         hooks.fileOptions = [this] { return bench.options; };
@@ -87,14 +91,25 @@ struct BrokenDownload
     bool broken = false;
 };
 
+// The same test downloaded without a break, as "whole", with its tidy file.
+struct WholeDownload
+{
+    explicit WholeDownload(const LoggerImage &image = longTest().image()) : bench(image)
+    {
+        bench.options.tidy = true;
+        bench.chooseName("whole");
+        bench.download();
+    }
+
+    DownloadBench bench;
+};
+
 } // namespace
 
 TEST(DownloadResume, ResumedDownloadGivesTheRowsOfAnUnbrokenOneReadingOnlyTheRest)
 {
-    DownloadBench whole(longTest().image());
-    whole.chooseName("whole");
-    whole.download();
-    ASSERT_EQ(whole.downloader.ending(), DataDownload::Ending::Complete);
+    const WholeDownload whole;
+    ASSERT_EQ(whole.bench.downloader.ending(), DataDownload::Ending::Complete);
 
     BrokenDownload broken;
     DownloadBench &bench = broken.bench;
@@ -110,8 +125,8 @@ TEST(DownloadResume, ResumedDownloadGivesTheRowsOfAnUnbrokenOneReadingOnlyTheRes
                   + QString::number(bench.connection.capture.values().active.pointer.value)
                   + " bytes were read.\r\n\r\nPress Yes to resume it, No to download everything again, "
                     "Cancel to stop.");
-    EXPECT_EQ(rows(bench.lines("run2.CSV")), rows(whole.lines("whole.CSV")));
-    EXPECT_EQ(dataLines(bench.lines("run2.RAW")), dataLines(whole.lines("whole.RAW")));
+    EXPECT_EQ(rows(bench.lines("run2.CSV")), rows(whole.bench.lines("whole.CSV")));
+    EXPECT_EQ(dataLines(bench.lines("run2.RAW")), dataLines(whole.bench.lines("whole.RAW")));
     // The last line taken from the file is checked against the logger, then
     // the logger is read from the break on.
     const QList<qint64> read = addressesRead(bench.port.writtenText());
@@ -222,10 +237,8 @@ TEST(DownloadResume, WithoutTheRawOptionAWorkingRawIsKeptOnlyWhileItCanServe)
 // text, a tail of NULs) is read up to its last sound line and resumed.
 TEST(DownloadResume, ARawFileCutByAPowerFailureIsResumedFromItsLastSoundLine)
 {
-    DownloadBench whole(longTest().image());
-    whole.chooseName("whole");
-    whole.download();
-    ASSERT_EQ(whole.downloader.ending(), DataDownload::Ending::Complete);
+    const WholeDownload whole;
+    ASSERT_EQ(whole.bench.downloader.ending(), DataDownload::Ending::Complete);
 
     BrokenDownload broken;
     DownloadBench &bench = broken.bench;
@@ -248,8 +261,8 @@ TEST(DownloadResume, ARawFileCutByAPowerFailureIsResumedFromItsLastSoundLine)
     ASSERT_EQ(bench.downloader.ending(), DataDownload::Ending::Complete);
     EXPECT_TRUE(resumeBox(bench.dialogs).contains(QString::number((BreakLine - 1) * 16) + " of "))
         << resumeBox(bench.dialogs).toStdString();
-    EXPECT_EQ(rows(bench.lines("run2.CSV")), rows(whole.lines("whole.CSV")));
-    EXPECT_EQ(dataLines(bench.lines("run2.RAW")), dataLines(whole.lines("whole.RAW")));
+    EXPECT_EQ(rows(bench.lines("run2.CSV")), rows(whole.bench.lines("whole.CSV")));
+    EXPECT_EQ(dataLines(bench.lines("run2.RAW")), dataLines(whole.bench.lines("whole.RAW")));
 }
 
 // The newest broken downloads of other loggers do not hide this logger's,
@@ -296,4 +309,48 @@ TEST(DownloadResume, OnlyThisLoggersFilesCountAndAFinishedResumeIsNotOfferedAgai
     EXPECT_EQ(bench.downloader.ending(), DataDownload::Ending::Complete);
     EXPECT_EQ(bench.dialogs.titles().count("Resume Download"), 1) << bench.dialogs.titles().join(", ").toStdString();
     EXPECT_FALSE(bench.lines("again.CSV").join("\n").contains("Resumed from file"));
+}
+
+// A logger whose texts hold a NUL, a line feed, an escape, quotes and
+// commas: its download is read back whole by the viewer (CSV, tidy and RAW
+// through the rebuild), the RAW file gives the header lines exactly as the
+// logger sent them, and a broken download of it is resumed.
+TEST(DownloadResume, LoggerTextsWithControlCharactersReadBackWholeAndResume)
+{
+    RecordedTest test = longTest();
+    test.description = QString::fromLatin1("North\0yard\n\"gate\", 2", 22);
+    test.calibration[1].location = QString::fromLatin1("\"a,\x1b", 4);
+    test.calibration[1].engUnits = QString::fromLatin1("p\x7f\"i", 4);
+    const LoggerImage image = test.image();
+    WholeDownload whole(image);
+    ASSERT_EQ(whole.bench.downloader.ending(), DataDownload::Ending::Complete);
+    ASSERT_TRUE(whole.bench.connection.header.headerText.contains(QChar(u'\0')));
+    const QString folder = whole.bench.folder();
+
+    const RawDownloadFile raw = RawDownloadFile::read(folder + "/whole.RAW");
+    ASSERT_TRUE(raw.refusal.isEmpty()) << raw.refusal.toStdString();
+    EXPECT_TRUE(raw.dataProblem.isEmpty()) << raw.dataProblem.toStdString();
+    EXPECT_EQ(raw.headerText, whole.bench.connection.header.headerText);
+    EXPECT_EQ(raw.dataLines.size(), dataLines(whole.bench.lines("whole.RAW")).size());
+
+    DownloadTableReader reader;
+    reader.setRawRebuild([&whole](const QString &path, DownloadTableReader::TidyTexts *texts, QString *error) {
+        return DownloadRebuild::tidyTexts(path, whole.bench.dialogs, &texts->rows, &texts->events, &texts->metadata,
+                                          error);
+    });
+    const int scans = int(test.scans.size());
+    for (const char *name : {"whole.CSV", "whole.tidy.csv", "whole.RAW"}) {
+        const DownloadRead read = reader.read(folder + u'/' + QLatin1String(name));
+        EXPECT_FALSE(read.refused) << name << ": " << read.message.toStdString();
+        EXPECT_EQ(read.table.rowCount(), scans) << name;
+    }
+
+    BrokenDownload broken({}, image);
+    DownloadBench &bench = broken.bench;
+    bench.dialogs.expect("Resume Download", Dialogs::Yes);
+    bench.chooseName("run2");
+    bench.download();
+    ASSERT_EQ(bench.downloader.ending(), DataDownload::Ending::Complete);
+    EXPECT_EQ(rows(bench.lines("run2.CSV")), rows(whole.bench.lines("whole.CSV")));
+    EXPECT_EQ(dataLines(bench.lines("run2.RAW")), dataLines(whole.bench.lines("whole.RAW")));
 }

@@ -1,3 +1,4 @@
+#include "logger/ControlText.h"
 #include "logger/LoggerHeader.h"
 #include "logger/download/CsvHeaderBlock.h"
 #include "logger/download/CsvLines.h"
@@ -295,10 +296,10 @@ TEST(RawText, RepliesWithControlCharactersRoundTripOnOneLine)
     EXPECT_EQ(RawText::escaped(sound), sound);
     const QString held = QString::fromLatin1("c0E00#A\0B\nC\"D\\E\x1b\x7f" "FGHIJ", 24);
     const QString written = RawText::escaped(held);
-    EXPECT_FALSE(RawText::hasControlCharacter(written));
+    EXPECT_FALSE(ControlText::contains(written));
     EXPECT_GT(written.size(), held.size());
     EXPECT_EQ(RawText::unescaped(written), held);
     EXPECT_EQ(RawText::escapedLines(sound + "\r\n" + held), sound + "\r\n" + written);
     EXPECT_FALSE(RawText::unescaped(QStringLiteral("a\\qb")).has_value());
-    EXPECT_EQ(RawText::plain(QString::fromLatin1("+0\n1\0", 5)), QStringLiteral("+0 1 "));
+    EXPECT_EQ(ControlText::blanked(QString::fromLatin1("+0\n1\0", 5)), QStringLiteral("+0 1 "));
 }

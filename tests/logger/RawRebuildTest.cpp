@@ -133,6 +133,33 @@ TEST(RawRebuild, MetadataTextsThatAreNoLinesOfTextAreLeftOut)
     EXPECT_EQ(plain.downloadZoneHours.value_or(0), -5);
 }
 
+// Columns in the metadata that the RAW file's data cannot have (none, a
+// monitor without its channel, more words a scan) give way to the RAW
+// file's own: the rebuild never drops every scan and calls it done.
+TEST(RawRebuild, UnsoundColumnsBesideTheRawGiveWayToItsOwn)
+{
+    Downloaded d;
+    const RawDownloadFile raw = RawDownloadFile::read(d.path("run.RAW"));
+    const auto rebuilt = [&](const QByteArray &columns, const QString &folder) {
+        QFile json(d.path("run.json"));
+        EXPECT_TRUE(json.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        json.write(R"({"format": "datalogger-download", "test": {"columns": )" + columns
+                   + R"(, "monitorChannel": 2}})");
+        json.close();
+        DownloadRebuild rebuild(raw, d.bench.dialogs);
+        rebuild.setExtras(DownloadRebuild::extrasBeside(d.path("run.RAW")));
+        QDir().mkpath(d.bench.folder() + u'/' + folder);
+        const QString base = d.bench.folder() + u'/' + folder + "/run";
+        EXPECT_TRUE(rebuild.write(base).written) << folder.toStdString();
+        return withoutPresentTime(d.bench.lines(folder + "/run.CSV"));
+    };
+    const QStringList sound = rebuilt("[0, 1, 2, 8, 9]", "sound");
+    EXPECT_EQ(sound, withoutPresentTime(d.bench.lines("run.CSV")));
+    for (const QByteArray damaged : {QByteArray("[]"), QByteArray("[9]"), QByteArray("[0, 1, 2, 3, 4, 5, 6, 7]"),
+                                     QByteArray("[0, 1, 2, 8]"), QByteArray("[0, 1, 2]")})
+        EXPECT_EQ(rebuilt(damaged, "damaged" + QString::number(damaged.size())), sound) << damaged.toStdString();
+}
+
 TEST(RawRebuild, DamagedFilesAreRefusedOrReadUpToTheFault)
 {
     Downloaded d;
