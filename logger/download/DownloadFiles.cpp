@@ -188,7 +188,8 @@ void DownloadFiles::tellWriteFailed(Dialogs &dialogs, const QFile &file)
     }
     dialogs.Message_Box(QStringLiteral("The download file could not be written:\r\n%1\r\n%2\r\n\r\n%3")
                             .arg(QDir::toNativeSeparators(file.fileName()),
-                                 file.exists() ? file.errorString() : QStringLiteral("The file is gone."), kept),
+                                 file.error() != QFileDevice::NoError ? file.errorString() : QStringLiteral("The file is gone."),
+                                 kept),
                         int(Dialogs::OkOnly) | Dialogs::Critical,
                         QStringLiteral("Download File Error"));
 }

@@ -157,6 +157,17 @@ TEST(CliDemo, InterruptEndsTheDownloadWithItsNotes)
     EXPECT_TRUE(lines.join('\n').contains("Interrupted at the station"));
 }
 
+// A download whose files cannot be written ends as the README says (exit 5),
+// and the box says that nothing of it is kept.
+TEST(CliDemo, FilesThatCannotBeWrittenExitFive)
+{
+    CliRun cli;
+    const CliRun::Result r = cli.run({"download", "--demo", "--out", "/proc", "--yes"});
+    ASSERT_FALSE(r.crashed);
+    EXPECT_EQ(r.exitCode, 5) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains("No file of this download is left in /proc.")) << r.err.toStdString();
+}
+
 // The tidy file is written unless --no-tidy says otherwise; the last lines
 // name the CSV and the tidy file.
 TEST(CliDemo, DownloadWritesTheTidyFileUnlessNoTidy)
