@@ -1,5 +1,6 @@
 #include "cli/CliDialogs.h"
 
+#include <QJsonObject>
 #include <QStringList>
 
 CliDialogs::CliDialogs(bool acceptQuestions, std::FILE *out)
@@ -16,6 +17,9 @@ int CliDialogs::Message_Box(const QString &prompt, int buttonsAndIcon, const QSt
     static const char *const names[] = {"", "OK", "Cancel", "Abort", "Retry", "Ignore", "Yes", "No"};
     std::fprintf(m_out, "  -> %s\n", names[reply]);
     std::fflush(m_out);
+    QString text = prompt;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    m_boxes.append(QJsonObject{{"title", title}, {"text", text}, {"answer", QString::fromLatin1(names[reply])}});
     return reply;
 }
 

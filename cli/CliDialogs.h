@@ -2,6 +2,7 @@
 
 #include "platform/Dialogs.h"
 
+#include <QJsonArray>
 #include <QSet>
 #include <QString>
 #include <cstdio>
@@ -36,6 +37,8 @@ public:
     bool refused() const { return m_refused; }
     // Boxes shown so far.
     int shown() const { return m_shown; }
+    // Each box shown, with its answer, for a command's JSON document.
+    QJsonArray boxes() const { return m_boxes; }
 
 private:
     int answer(int buttons, const QString &title);
@@ -48,4 +51,5 @@ private:
     QSet<QString> m_confirmed;
     bool m_refused = false;
     int m_shown = 0;
+    QJsonArray m_boxes;
 };

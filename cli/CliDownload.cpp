@@ -4,6 +4,7 @@
 #include "cli/CliOptions.h"
 #include "cli/CliProgress.h"
 #include "cli/CliSession.h"
+#include "cli/CliOutput.h"
 #include "cli/ExitCode.h"
 #include "cli/InterruptWatcher.h"
 #include "logger/LoggerConnection.h"
@@ -11,7 +12,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <cstdio>
 
@@ -87,9 +87,12 @@ int CliDownload::run(CliSession &session, const CliOptions &options, CliDialogs 
     bool interrupted = false;
     InterruptWatcher watcher([&] {
         interrupted = true;
-        // Ctrl+C is the operator's own confirmation of the cancel.
+        // Ctrl+C is the operator's own confirmation of the cancel, and ends
+        // the wait for a line at once: a silent logger keeps nobody waiting.
         dialogs.confirmByDeed(CancelTitle);
         c.state.cancelDownload = true;
+        c.state.interrupted = true;
+        c.link.sequences().abandonRunning();
     });
 
     bool recorded = false;
@@ -104,8 +107,14 @@ int CliDownload::run(CliSession &session, const CliOptions &options, CliDialogs 
         c.state.cancelDownload = false;
     });
     progress.finish();
-    if (!started)
-        return interrupted || dialogs.refused() ? ExitCode::Refused : ExitCode::LinkFailure;
+    if (!started) {
+        const int code = interrupted || dialogs.refused() ? ExitCode::Refused : ExitCode::LinkFailure;
+        if (options.json)
+            CliOutput::printJson(QJsonObject{{"ending", endingName(DataDownload::Ending::NotStarted)},
+                                             {"exitCode", code},
+                                             {"boxes", dialogs.boxes()}});
+        return code;
+    }
 
     const DataDownload::Ending ending = c.download.ending();
     const bool complete = ending == DataDownload::Ending::Complete;
@@ -118,15 +127,21 @@ int CliDownload::run(CliSession &session, const CliOptions &options, CliDialogs 
         {"events", fileValue(base + TidyFiles::EventsExtension)},
         {"metadata", fileValue(base + TidyExport::MetadataExtension)},
         {"recorded", recorded},
+        {"resumed", !c.download.resumedFrom().isEmpty()},
+        {"resumedFrom", fileValue(c.download.resumedFrom())},
+        {"interrupted", interrupted},
+        {"exitCode", exitCodeOf(ending)},
     };
     if (options.json) {
-        std::fputs(QJsonDocument(result).toJson(QJsonDocument::Indented).constData(), stdout);
+        CliOutput::printJson(result);
     } else if (ending != DataDownload::Ending::NotStarted) {
         std::printf("%s: %s\n", qPrintable(endingName(ending)),
                     qPrintable(result["csv"].toString(result["raw"].toString())));
         // One path a line: a download's base may end in a blank.
         if (result["tidy"].isString())
             std::printf("tidy: %s\n", qPrintable(result["tidy"].toString()));
+        if (result["resumedFrom"].isString())
+            std::printf("resumed from: %s\n", qPrintable(result["resumedFrom"].toString()));
     }
     return exitCodeOf(ending);
 }

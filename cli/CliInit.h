@@ -1,6 +1,10 @@
 #pragma once
 
+#include <QJsonObject>
+#include <QString>
+
 class CliDialogs;
+class LoggerConnection;
 class CliSession;
 struct CliOptions;
 struct TestSetup;
@@ -18,4 +22,7 @@ public:
 
 private:
     static TestSetup compose(CliSession &session, const CliOptions &options, QDateTime *start);
+    static int finish(const CliOptions &options, CliDialogs &dialogs, int code, QJsonObject result);
+    static QJsonObject written(LoggerConnection &connection, const TestSetup &setup, const QDateTime &start);
+    static QString writtenText(const QJsonObject &test);
 };

@@ -2,9 +2,12 @@
 
 #include "cli/CliDialogs.h"
 #include "cli/CliOptions.h"
+#include "cli/CliOutput.h"
 #include "cli/CliSession.h"
 #include "cli/ExitCode.h"
 #include "logger/LoggerConnection.h"
+
+#include <QJsonObject>
 
 int CliMaintenance::run(CliSession &session, const CliOptions &options, CliDialogs &dialogs)
 {
@@ -19,7 +22,15 @@ int CliMaintenance::run(CliSession &session, const CliOptions &options, CliDialo
         else
             buttons.cmdLoPower();
     });
-    if (dialogs.refused())
-        return ExitCode::Refused;
-    return c.state.commAbort ? ExitCode::LinkFailure : ExitCode::Done;
+    const int code = dialogs.refused()     ? ExitCode::Refused
+                     : c.state.commAbort ? ExitCode::LinkFailure
+                                         : ExitCode::Done;
+    if (options.json)
+        CliOutput::printJson(QJsonObject{{"command", options.command},
+                                         {"done", code == ExitCode::Done},
+                                         {"exitCode", code},
+                                         {"boxes", dialogs.boxes()}});
+    else if (code == ExitCode::Done)
+        CliOutput::printLine(options.command + QStringLiteral(": done"));
+    return code;
 }

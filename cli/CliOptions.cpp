@@ -2,6 +2,7 @@
 
 #include "cli/ExitCode.h"
 #include "logger/SetupCalculations.h"
+#include "sim/LoggerPresets.h"
 
 #include <QCommandLineParser>
 #include <QRegularExpression>
@@ -18,6 +19,7 @@ constexpr qint64 LongestWaitSeconds = 254;
 struct Command
 {
     const char *name;
+    const char *usage; // what follows the tool's name
     const char *summary;
     QStringList options; // besides the common ones
 };
@@ -25,21 +27,23 @@ struct Command
 const QList<Command> &commands()
 {
     static const QList<Command> list{
-        {"ports", "List the serial ports and what the system knows of them.", {}},
-        {"status", "Connect, read the logger and print its identity, test, memory, battery, alerts "
-                   "and download state.", {}},
-        {"download", "Download the recorded scans into the data folder (CSV, tidy CSV with its events "
-                     "and metadata, and RAW with --raw).",
+        {"ports", "ports", "List the serial ports and what the system knows of them.", {}},
+        {"status", "status", "Connect, read the logger and print its identity, test, memory, battery, alerts "
+                             "and download state.", {}},
+        {"download", "download", "Download the recorded scans into the data folder (CSV, tidy CSV with its "
+                                 "events and metadata, and RAW with --raw).",
          {"out", "notes", "raw", "no-tidy", "resume"}},
-        {"convert", "convert FILE.RAW: write the CSV again from a download's RAW file, without a logger.",
+        {"convert", "convert FILE.RAW", "Write the CSV again from a download's RAW file, without a logger.",
          {"out"}},
-        {"init", "Initialize and start a test, with every check of the Initialize command.",
+        {"init", "init --period DURATION --channels LIST",
+         "Initialize and start a test, with every check of the Initialize command.",
          {"period", "channels", "monitor", "wait", "description", "cal-interval", "start"}},
-        {"realtime", "Print live readings at an interval.", {"interval", "count", "units"}},
-        {"header", "header save FILE | header load FILE: the header data file.", {}},
-        {"stop", "Stop the logger's test (force stop).", {}},
-        {"reset", "Reset the logger.", {}},
-        {"low-power", "Stop the logger and put it into low power for storage.", {}},
+        {"realtime", "realtime", "Print live readings at an interval.", {"interval", "count", "units"}},
+        {"header", "header save FILE | header load FILE", "Save the logger's header to a header data file, or "
+                                                          "load one into the logger.", {}},
+        {"stop", "stop", "Stop the logger's test (force stop).", {}},
+        {"reset", "reset", "Reset the logger.", {}},
+        {"low-power", "low-power", "Stop the logger and put it into low power for storage.", {}},
     };
     return list;
 }
@@ -52,13 +56,14 @@ const Command *findCommand(const QString &name)
     return nullptr;
 }
 
-const QStringList CommonOptions{"help", "port", "demo", "preset", "image", "baud", "json", "yes",
+const QStringList CommonOptions{"help", "version", "port", "demo", "preset", "image", "baud", "json", "yes",
                                 "no-handshake", "quiet", "timeout"};
 
 QList<QCommandLineOption> allOptions()
 {
     return {
         {{"h", "help"}, "Show help (for a command: datalogger-cli COMMAND --help)."},
+        {"version", "Show the version."},
         {"port", "Serial DEVICE of the logger (default: the configured port).", "DEVICE"},
         {"demo", "Use the built-in simulated logger."},
         {"preset", "Demo: start the simulated logger afresh as NAME.", "NAME"},
@@ -103,7 +108,8 @@ QString helpText(const Command *command, const QString &program)
             text += QStringLiteral("  %1  %2\n").arg(QString::fromLatin1(c.name).leftJustified(10),
                                                        QString::fromLatin1(c.summary));
         text += QStringLiteral("\nExit codes: 0 done, 1 usage, 2 no port or no logger, 3 link failure,\n"
-                               "4 refused by a check or a safe answer, 5 download ended early.");
+                               "4 refused by a check or a safe answer, 5 download ended early,\n"
+                               "6 convert: the RAW file is cut short, 130 Ctrl+C stopped a header write.");
         parser.setApplicationDescription(text);
     }
     for (const QCommandLineOption &option : allOptions())
@@ -112,7 +118,11 @@ QString helpText(const Command *command, const QString &program)
     parser.addPositionalArgument(QStringLiteral("command"),
                                  command ? QString::fromLatin1(command->name) : QStringLiteral("The command."));
     QString text = parser.helpText();
-    text.replace(QStringLiteral("<executable_name>"), QStringLiteral("datalogger-cli"));
+    // The first line is the usage; a command's own shows what it takes.
+    const qsizetype firstEnd = text.indexOf(u'\n');
+    const QString usage = command ? QStringLiteral("Usage: datalogger-cli %1 [options]").arg(QString::fromLatin1(command->usage))
+                                  : QStringLiteral("Usage: datalogger-cli COMMAND [options]");
+    text = usage + text.mid(firstEnd);
     if (!program.isEmpty())
         text.replace(program, QStringLiteral("datalogger-cli"));
     return text;
@@ -135,6 +145,26 @@ bool parseInt(const QString &text, qint64 low, qint64 high, qint64 *value)
         return false;
     *value = number;
     return true;
+}
+
+// An option that takes a value takes the next word whatever it is, so
+// "--port --quiet" would open a port named "--quiet": a value that names one
+// of the tool's options is a missing value.
+QString swallowedOption(const QCommandLineParser &parser)
+{
+    for (const QCommandLineOption &option : allOptions()) {
+        const QString name = option.names().last();
+        if (option.valueName().isEmpty() || !parser.isSet(name))
+            continue;
+        const QString value = parser.value(name);
+        if (!value.startsWith(u'-'))
+            continue;
+        const QString word = value.mid(value.startsWith(QStringLiteral("--")) ? 2 : 1).section(u'=', 0, 0);
+        for (const QCommandLineOption &other : allOptions())
+            if (other.names().contains(word))
+                return QStringLiteral("--%1 needs a value, not the option '%2'").arg(name, value);
+    }
+    return QString();
 }
 
 } // namespace
@@ -177,6 +207,14 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     parser.addOptions(allOptions());
     if (!parser.parse(arguments))
         return usageError(parser.errorText());
+    if (parser.isSet(QStringLiteral("version"))) {
+        CliOptions options;
+        options.exitNow = true;
+        options.message = QStringLiteral("datalogger-cli %1\n").arg(QStringLiteral(DATALOGGER_VERSION));
+        return options;
+    }
+    if (const QString swallowed = swallowedOption(parser); !swallowed.isEmpty())
+        return usageError(swallowed);
     const QStringList positional = parser.positionalArguments();
     const Command *command = positional.isEmpty() ? nullptr : findCommand(positional.first());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -215,6 +253,9 @@ CliOptions CliOptions::parse(const QStringList &arguments)
         return usageError(QStringLiteral("--demo and --port exclude each other"));
     if (!o.demo && (!o.preset.isEmpty() || !o.image.isEmpty()))
         return usageError(QStringLiteral("--preset and --image need --demo"));
+    if (!o.preset.isEmpty() && !LoggerPresets::fromName(o.preset))
+        return usageError(QStringLiteral("unknown preset '%1'; choose one of: %2")
+                              .arg(o.preset, LoggerPresets::names().join(QStringLiteral(", "))));
     o.baud = parser.isSet(QStringLiteral("baud")) ? parser.value(QStringLiteral("baud")) : QStringLiteral("auto");
     if (!QStringList{"9600", "115200", "auto"}.contains(o.baud))
         return usageError(QStringLiteral("--baud must be 9600, 115200 or auto, not '%1'").arg(o.baud));

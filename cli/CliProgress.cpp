@@ -6,6 +6,7 @@
 namespace {
 constexpr int BarWidth = 30;
 constexpr qint64 RedrawNs = 200'000'000;
+constexpr qint64 FileLineNs = 10'000'000'000;
 
 QString timeText(double seconds)
 {
@@ -26,8 +27,9 @@ void CliProgress::start(const QString &what, qint64 total, const QString &unit)
     m_what = what;
     m_unit = unit;
     m_total = std::max<qint64>(total, 1);
-    m_lastTenth = -1;
-    m_lastDrawNs = -RedrawNs;
+    m_lastQuarter = 0;
+    m_done = 0;
+    m_lastDrawNs = m_terminal ? -RedrawNs : 0;
     m_open = true;
     m_clock.start();
 }
@@ -37,27 +39,38 @@ void CliProgress::update(qint64 value)
     if (!m_enabled || !m_open)
         return;
     // Some work counts past the total it announced.
-    const qint64 done = std::clamp<qint64>(value, 0, m_total);
+    m_done = std::clamp<qint64>(value, 0, m_total);
     const double seconds = double(m_clock.nsecsElapsed()) / 1e9;
-    const double rate = seconds > 0 ? double(done) / seconds : 0.0;
+    const double rate = seconds > 0 ? double(m_done) / seconds : 0.0;
     if (m_terminal) {
-        if (m_clock.nsecsElapsed() - m_lastDrawNs >= RedrawNs || done >= m_total) {
+        if (m_clock.nsecsElapsed() - m_lastDrawNs >= RedrawNs || m_done >= m_total) {
             m_lastDrawNs = m_clock.nsecsElapsed();
-            drawBar(done, rate);
+            drawBar(m_done, rate);
         }
         return;
     }
-    const int tenth = int(std::min<qint64>(10, done * 10 / m_total));
-    if (tenth != m_lastTenth) {
-        m_lastTenth = tenth;
-        printLine(done, rate);
+    // A log file gets a line at each quarter of long work only.
+    const int quarter = int(std::min<qint64>(4, m_done * 4 / m_total));
+    if (quarter > m_lastQuarter && quarter < 4 && m_clock.nsecsElapsed() - m_lastDrawNs >= FileLineNs) {
+        m_lastQuarter = quarter;
+        m_lastDrawNs = m_clock.nsecsElapsed();
+        printLine(m_done, rate);
     }
 }
 
 void CliProgress::finish()
 {
-    if (m_enabled && m_open && m_terminal)
-        std::fputc('\n', m_out);
+    if (m_enabled && m_open) {
+        if (m_terminal) {
+            // The bar is wiped: the next work or the result takes the line.
+            std::fputs("\r\033[K", m_out);
+        } else {
+            const double seconds = double(m_clock.nsecsElapsed()) / 1e9;
+            std::fprintf(m_out, "%s: %lld of %lld %s in %s\n", qPrintable(m_what), static_cast<long long>(m_done),
+                         static_cast<long long>(m_total), qPrintable(m_unit), qPrintable(timeText(seconds)));
+        }
+        std::fflush(m_out);
+    }
     m_open = false;
 }
 

@@ -4,9 +4,11 @@
 #include <QString>
 #include <cstdio>
 
-// Progress of long work on stderr: a bar redrawn in place, with the amount
-// done (bytes for a download), rate and time left, when stderr is a terminal; otherwise a plain line at every
-// tenth of the work, so a log file stays readable.
+// Progress of long work on stderr: one line redrawn in place, with the
+// amount done (bytes for a download), rate and time left, and wiped at the
+// end, when stderr is a terminal; otherwise, so a log file stays readable, a
+// line at a quarter, a half and three quarters of work that has run for ten
+// seconds since the last, and one when it ends.
 class CliProgress
 {
 public:
@@ -27,7 +29,8 @@ private:
     QString m_what;
     QString m_unit;
     qint64 m_total = 0;
-    int m_lastTenth = -1;
+    int m_lastQuarter = 0;
+    qint64 m_done = 0;
     qint64 m_lastDrawNs = 0;
     bool m_open = false;
     QElapsedTimer m_clock;

@@ -7,11 +7,13 @@
 #include "logger/LoggerConnection.h"
 #include "logger/RealTimeConversion.h"
 #include "logger/RealTimeLine.h"
+#include "logger/download/FixedOffsetTime.h"
 #include "platform/qt/QtEventLoop.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <optional>
@@ -42,6 +44,38 @@ double valueOf(const LoggerConnection &c, int channel, int count, DisplayMode mo
         count, mode, RealTimeConversion::calibration(c.header.channel[size_t(channel - 1)], c.capture.values()));
 }
 
+// The unit the mode's values are in: the channel's engineering unit, or the
+// mode's own.
+QString unitOf(const LoggerConnection &c, int channel, CliOptions::Units units)
+{
+    switch (units) {
+    case CliOptions::Units::MilliVolts: return QStringLiteral("mV");
+    case CliOptions::Units::Counts: return QStringLiteral("counts");
+    default: return c.header.channel[size_t(channel - 1)].engUnits.trimmed();
+    }
+}
+
+// A value to the decimals that still tell one count from the next: more
+// would be noise the logger cannot resolve.
+double resolved(const LoggerConnection &c, int channel, int count, DisplayMode mode)
+{
+    const double value = valueOf(c, channel, count, mode);
+    const double step = std::abs(valueOf(c, channel, count + 1, mode) - value);
+    if (!std::isfinite(value) || !std::isfinite(step) || step <= 0)
+        return value;
+    const int decimals = std::clamp(int(std::ceil(-std::log10(step))), 0, 9);
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale;
+}
+
+// The PC's time of a reading with its offset from UTC.
+QString timeText(const QDateTime &time, bool milliseconds)
+{
+    return time.toString(milliseconds ? QStringLiteral("yyyy-MM-dd'T'HH:mm:ss.zzz")
+                                      : QStringLiteral("yyyy-MM-dd'T'HH:mm:ss"))
+        + FixedOffsetTime::offsetText(time.offsetFromUtc());
+}
+
 void print(const LoggerConnection &c, const QString &line, const QDateTime &time, const CliOptions &options)
 {
     const DisplayMode mode = modeOf(options.units);
@@ -52,22 +86,22 @@ void print(const LoggerConnection &c, const QString &line, const QDateTime &time
         if (!counts[i])
             continue;
         const int channel = int(i) + 1;
-        const double value = valueOf(c, channel, *counts[i], mode);
+        const double value = resolved(c, channel, *counts[i], mode);
         const QString clip = RealTimeConversion::clipText(*counts[i]);
         channels.append(QJsonObject{{"channel", channel},
                                     {"count", *counts[i]},
                                     {"value", std::isfinite(value) ? QJsonValue(value) : QJsonValue()},
                                     {"clip", clip.isEmpty() ? QJsonValue() : QJsonValue(clip)},
-                                    {"units", c.header.channel[i].engUnits.trimmed()}});
+                                    {"units", unitOf(c, channel, options.units)}});
         cells << QStringLiteral("%1: %2").arg(channel).arg(clip.isEmpty() ? RealTimeConversion::text(value, mode) : clip);
     }
     if (options.json) {
-        const QJsonObject reading{{"time", time.toString(Qt::ISODateWithMs)},
+        const QJsonObject reading{{"time", timeText(time, true)},
                                   {"mode", QString::fromLatin1(unitsName(options.units))},
                                   {"channels", channels}};
         std::printf("%s\n", QJsonDocument(reading).toJson(QJsonDocument::Compact).constData());
     } else {
-        std::printf("%s  %s\n", qPrintable(time.toString(Qt::ISODate)), qPrintable(cells.join(QStringLiteral("  "))));
+        std::printf("%s  %s\n", qPrintable(timeText(time, false)), qPrintable(cells.join(QStringLiteral("  "))));
     }
     std::fflush(stdout);
 }

@@ -17,11 +17,6 @@
 
 namespace {
 
-void complain(const QString &text)
-{
-    std::fprintf(stderr, "datalogger-cli: %s\n", qPrintable(text));
-}
-
 
 } // namespace
 
@@ -33,6 +28,12 @@ CliSession::CliSession(const CliOptions &options, CliDialogs &dialogs, CliProgre
     , m_settings(DemoLogger::openSettings(options.demo))
     , m_serialPort(std::make_unique<QtSerialPort>())
 {
+}
+
+void CliSession::complain(const QString &text)
+{
+    m_error = text;
+    std::fprintf(stderr, "datalogger-cli: %s\n", qPrintable(text));
 }
 
 CliSession::~CliSession()
@@ -53,7 +54,7 @@ bool CliSession::openDemo()
 {
     QDir().mkpath(PortNames::demoDataFolder());
     m_demo = std::make_unique<DemoLogger>(*m_loop, m_options.image);
-    m_demo->setSaveErrorHandler([](const QString &error) { complain(error); });
+    m_demo->setSaveErrorHandler([this](const QString &error) { complain(error); });
     QString error;
     if (!m_demo->start(m_options.preset, m_loop->now(), &error)) {
         complain(error);
@@ -147,8 +148,14 @@ void CliSession::close()
     if (m_closed)
         return;
     m_closed = true;
-    if (m_connection)
+    if (m_connection) {
+        // A line without CTS keeps the logger at the rate it was left at.
+        // An interrupted run ends at once: it may be waiting on a silent logger.
+        if (m_connection->state.loggerConnected && !m_connection->state.interrupted
+            && !m_connection->link.sequences().isRunning())
+            run([this] { m_connection->link.restoreLoggerBaud(); });
         m_connection->shutDown();
+    }
     if (m_demo) {
         QString error;
         if (!m_demo->saveImage(&error))

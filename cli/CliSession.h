@@ -42,8 +42,11 @@ public:
     // battery stop date) and its alert text, as the status byte told them.
     QString statusLine() const { return m_statusLine + QStringLiteral(" --- ") + m_stopDate; }
     QString alertText() const { return m_alert; }
+    // The last problem told on stderr.
+    QString error() const { return m_error; }
 
 private:
+    void complain(const QString &text);
     bool openDemo();
     void followTexts();
 
@@ -60,4 +63,5 @@ private:
     QString m_statusLine;
     QString m_stopDate;
     QString m_alert;
+    QString m_error;
 };

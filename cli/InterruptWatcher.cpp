@@ -61,6 +61,11 @@ void InterruptWatcher::drain()
     bool interrupted = false;
     while (::read(m_fds[1], bytes, sizeof bytes) > 0)
         interrupted = true;
-    if (interrupted && m_onInterrupt)
+    if (!interrupted)
+        return;
+    // A second Ctrl+C ends the tool at once, whatever it is waiting for.
+    setHandler(SIGINT, SIG_DFL);
+    setHandler(SIGTERM, SIG_DFL);
+    if (m_onInterrupt)
         m_onInterrupt();
 }

@@ -8,8 +8,9 @@ class QSocketNotifier;
 
 // Ctrl+C (SIGINT) and SIGTERM while it lives: the signal handler only
 // writes a byte into a pipe, and the event loop calls the handler given
-// here, so nothing unsafe runs inside the signal. The default actions come
-// back when it is destroyed.
+// here, so nothing unsafe runs inside the signal. The first signal is
+// handled so; the default actions come back with it, so a second one ends
+// the tool at once, and when the watcher is destroyed.
 class InterruptWatcher : public QObject
 {
 public:

@@ -1,14 +1,50 @@
 #include "cli/StatusReport.h"
 
 #include "logger/LoggerConnection.h"
+#include "logger/download/FixedOffsetTime.h"
+#include "logger/download/TestZones.h"
+#include "platform/GmtDelta.h"
+#include "platform/StartupSettings.h"
 
 #include <QJsonArray>
 
 namespace {
 
-QJsonValue dateValue(const QDateTime &date)
+// A date of the logger's clock, with the offset of its zone when that is
+// known (TestZones); without one when it is not.
+struct LoggerClock
 {
-    return date.isValid() ? QJsonValue(date.toString(Qt::ISODate)) : QJsonValue();
+    FixedOffsetTime clock;
+
+    QJsonValue operator()(const QDateTime &date) const
+    {
+        return date.isValid() ? QJsonValue(clock.readingText(date)) : QJsonValue();
+    }
+};
+
+// A text field the logger never filled (erased memory reads as 'x' or
+// blanks) is no value.
+QJsonValue filledText(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty() || trimmed.count(u'x') == trimmed.size())
+        return QJsonValue();
+    return trimmed;
+}
+
+QJsonObject flags(const StatusByteState &s)
+{
+    return QJsonObject{
+        {"supplyLow", s.supplyLow},
+        {"batteryLow", s.batteryLow},
+        {"stoppedOrPaused", s.stopOrTimeBase && s.stoppedOrPaused},
+        {"timeBaseError", s.stopOrTimeBase && !s.stoppedOrPaused},
+        {"eepromInvalid", s.eepromInvalid},
+        {"loggingActive", s.loggingActive},
+        {"memoryFull", s.memoryFull},
+        {"loggingDone", s.loggingDone},
+        {"dumpOn", s.dumpOn},
+    };
 }
 
 QJsonObject identity(const LoggerHeader &h)
@@ -24,7 +60,7 @@ QJsonObject identity(const LoggerHeader &h)
     };
 }
 
-QJsonObject test(LoggerConnection &c)
+QJsonObject test(LoggerConnection &c, const LoggerClock &dateValue)
 {
     const LoggerHeader &h = c.header;
     const DownloadColumns columns = DownloadColumns::fromChannelConfig(c.capture.values().channelConfig);
@@ -45,6 +81,7 @@ QJsonObject test(LoggerConnection &c)
         {"start", dateValue(h.startDate)},
         {"stop", dateValue(h.stopDate)},
         {"timeZone", h.initTimeZone.trimmed()},
+        {"utcOffset", dateValue.clock.offsetKnown() ? QJsonValue(dateValue.clock.offsetText()) : QJsonValue()},
     };
 }
 
@@ -69,23 +106,29 @@ QJsonValue batteryLimit(LoggerConnection &c)
 
 } // namespace
 
-QJsonObject StatusReport::build(LoggerConnection &c, const QString &device, const QString &alerts)
+QJsonObject StatusReport::build(LoggerConnection &c, const QString &device, SettingsStore &settings)
 {
     const LoggerHeader &h = c.header;
+    const int pcOffset = GmtDelta::utcOffsetAt(StartupSettings(settings), h.startDate);
+    const LoggerClock dateValue{FixedOffsetTime(TestZones::of(h.initTimeZone, pcOffset).stated(), h.startDate)};
+    const StatusByteState &decoded = c.statusByte.decoded();
+    // What the main window's alert label shows.
+    const QString alerts = decoded.alertShown ? decoded.alertText.trimmed() : QString();
+    const bool downloaded = filledText(h.lastDownloadTime).isString();
     return QJsonObject{
         {"device", device},
         {"logger", identity(h)},
-        {"test", test(c)},
+        {"test", test(c, dateValue)},
         {"memory", memory(c)},
         {"battery", QJsonObject{{"installed", dateValue(h.batteryDate)},
                                 {"initializationsSince", qint64(h.batteryInits)},
                                 {"limitVolts", batteryLimit(c)}}},
         {"status", QJsonObject{{"byte", c.statusByte.statusText()},
-                               {"alerts", alerts.trimmed()}}},
-        {"download", QJsonObject{{"downloaded", !h.lastDownloadTime.contains(u'x')
-                                                    && !h.lastDownloadTime.trimmed().isEmpty()},
-                                 {"time", h.lastDownloadTime.trimmed()},
-                                 {"file", h.lastDownloadFile.trimmed()}}},
+                               {"alerts", alerts},
+                               {"flags", flags(decoded)}}},
+        {"download", QJsonObject{{"downloaded", downloaded},
+                                 {"time", downloaded ? filledText(h.lastDownloadTime) : QJsonValue()},
+                                 {"file", downloaded ? filledText(h.lastDownloadFile) : QJsonValue()}}},
     };
 }
 

@@ -8,6 +8,7 @@
 #include "cli/CliInit.h"
 #include "cli/CliMaintenance.h"
 #include "cli/CliOptions.h"
+#include "cli/CliOutput.h"
 #include "cli/CliPorts.h"
 #include "cli/CliProgress.h"
 #include "cli/CliRealtime.h"
@@ -17,21 +18,15 @@
 #include "logger/LoggerConnection.h"
 
 #include <QCoreApplication>
-#include <QJsonDocument>
 #include <cstdio>
 
 namespace {
-
-void printJson(const QJsonDocument &document)
-{
-    std::fputs(document.toJson(QJsonDocument::Indented).constData(), stdout);
-}
 
 int ports(const CliOptions &options)
 {
     const QJsonArray list = CliPorts::list();
     if (options.json)
-        printJson(QJsonDocument(QJsonObject{{"ports", list}}));
+        CliOutput::printJson(QJsonObject{{"ports", list}});
     else
         std::fputs(qPrintable(CliPorts::text(list)), stdout);
     return ExitCode::Done;
@@ -43,12 +38,40 @@ int status(CliSession &session, const CliOptions &options)
     // reads it after a connection: its alert then names the scan of the event.
     LoggerConnection &c = session.connection();
     session.run([&c] { c.statusByte.subSBRead(); });
-    const QJsonObject report = StatusReport::build(session.connection(), session.device(), session.alertText());
+    const QJsonObject report = StatusReport::build(session.connection(), session.device(), session.settings());
     if (options.json)
-        printJson(QJsonDocument(report));
+        CliOutput::printJson(report);
     else
         std::fputs(qPrintable(StatusReport::text(report)), stdout);
     return ExitCode::Done;
+}
+
+int runOnLogger(const CliOptions &options, CliDialogs &dialogs)
+{
+    if (options.command == u"convert")
+        return CliConvert::run(options, dialogs);
+    CliProgress progress(stderr, !options.quiet);
+    CliSession session(options, dialogs, progress);
+    const int connected = session.connect();
+    if (connected != ExitCode::Done) {
+        if (options.json)
+            CliOutput::printJson(QJsonObject{{"command", options.command},
+                                             {"done", false},
+                                             {"exitCode", connected},
+                                             {"error", session.error()}});
+        return connected;
+    }
+    if (options.command == u"status")
+        return status(session, options);
+    if (options.command == u"download")
+        return CliDownload::run(session, options, dialogs, progress);
+    if (options.command == u"init")
+        return CliInit::run(session, options, dialogs);
+    if (options.command == u"header")
+        return CliHeaderFile::run(session, options, dialogs);
+    if (options.command == u"stop" || options.command == u"reset" || options.command == u"low-power")
+        return CliMaintenance::run(session, options, dialogs);
+    return CliRealtime::run(session, options);
 }
 
 int runCommand(const CliOptions &options)
@@ -61,24 +84,12 @@ int runCommand(const CliOptions &options)
             return refused;
     }
     CliDialogs dialogs(options.yes);
-    if (options.command == u"convert")
-        return CliConvert::run(options, dialogs);
-    CliProgress progress(stderr, !options.quiet);
-    CliSession session(options, dialogs, progress);
-    const int connected = session.connect();
-    if (connected != ExitCode::Done)
-        return connected;
-    if (options.command == u"status")
-        return status(session, options);
-    if (options.command == u"download")
-        return CliDownload::run(session, options, dialogs, progress);
-    if (options.command == u"init")
-        return CliInit::run(session, options, dialogs);
-    if (options.command == u"header")
-        return CliHeaderFile::run(session, options, dialogs);
-    if (options.command == u"stop" || options.command == u"reset" || options.command == u"low-power")
-        return CliMaintenance::run(session, options, dialogs);
-    return CliRealtime::run(session, options);
+    const int code = runOnLogger(options, dialogs);
+    if (code == ExitCode::Refused && dialogs.refused() && !options.yes)
+        std::fputs("datalogger-cli: a question was answered the safe way (No, Cancel); --yes accepts the "
+                   "questions\n",
+                   stderr);
+    return code;
 }
 
 } // namespace

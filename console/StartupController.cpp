@@ -10,6 +10,7 @@
 #include "link/SerialLink.h"
 #include "platform/Dialogs.h"
 #include "platform/PortNames.h"
+#include "platform/GmtDelta.h"
 #include "platform/StartupSettings.h"
 #include "ui_FrmStartup.h"
 
@@ -103,7 +104,8 @@ void StartupController::GetRegistrySettings()
     m_p.state.commPortNum = qint16(s.getInt(QStringLiteral("CommPortNum"), 0, 0, 32767));
     m_p.state.loggerBaud = s.get(QStringLiteral("Logger_Baud"), QStringLiteral("9600,N,8,1"));
     m_p.state.defaultPath = s.get(QStringLiteral("DefaultPath"), m_p.defaultDataFolder);
-    m_p.state.gmtDelta = qint16(s.getInt(QStringLiteral("GMTDelta"), 0, -24, 24));
+    // Never set: the PC's own zone, so tests are not stamped as GMT by default.
+    m_p.state.gmtDelta = qint16(GmtDelta::hours(s, QDateTime::currentDateTime()));
     m_p.state.locCode = s.get(QStringLiteral("LocCode"), QStringLiteral("A"));
     QLineEdit *positions[] = {m_p.ui.txtRegChanPosition1, m_p.ui.txtRegChanPosition2,
                               m_p.ui.txtRegChanPosition3, m_p.ui.txtRegChanPosition4};

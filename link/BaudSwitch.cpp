@@ -77,6 +77,16 @@ void BaudSwitch::autoSwitchBaud()
         selectBaud(true);
 }
 
+void BaudSwitch::followLogger(bool highSpeed)
+{
+    const QString target = highSpeed ? Baud115K : Baud9600;
+    m_port.applySettings(target);
+    m_state.portSettings = target;
+    Q_EMIT baudSelected(highSpeed);
+    Q_EMIT comStatusIndicator(comText() + u'-' + (highSpeed ? QStringLiteral("115") : QStringLiteral("9.6")),
+                              IndicatorColour::DarkGreen);
+}
+
 void BaudSwitch::subResetBaud()
 {
     m_state.loggerBaud = Baud9600;

@@ -29,12 +29,17 @@ public:
     void setSendCommand(SendCommand send) { m_sendCommand = std::move(send); }
     // The main window's auto-baud box.
     void setAutoBaud(bool on) { m_autoBaud = on; }
+    bool autoBaud() const { return m_autoBaud; }
 
     // Selecting OptBaud115K (true) or OptBaud9600 (false).
     void selectBaud(bool highSpeed);
     // After a header read: go to 115200 when the logger and the operator allow it.
     void autoSwitchBaud();
     void subResetBaud();
+    // Sets the port's rate without telling the logger: for a logger already
+    // at that rate (left there by an earlier connection on a line without
+    // CTS, where nothing resets it).
+    void followLogger(bool highSpeed);
 
 Q_SIGNALS:
     // The baud option shown as selected.

@@ -18,6 +18,10 @@ struct LinkState
     // or committing anything more.
     bool abandoned = false;
     bool cancelDownload = false;
+    // The operator interrupted the command in hand (Ctrl+C in the command-line
+    // tool): header writes stop before their next line, a download ends its
+    // wait as cancelled.
+    bool interrupted = false;
     bool captureReply = false;
     QString stReply;
     QString stRxLine;

@@ -277,9 +277,12 @@ bool SerialLink::readFirstLines()
 {
     QStringList lines;
     for (const char *address : {"0000", "0010", "0020"}) {
-        const QString line = m_steps.readHexHeaderLine
-                                 ? m_steps.readHexHeaderLine(QString::fromLatin1(address))
-                                 : QString();
+        QString line = readFirstLine(QString::fromLatin1(address));
+        if (lines.isEmpty() && m_state.commAbort && !m_state.abandoned && tryHighSpeed()) {
+            line = readFirstLine(QString::fromLatin1(address));
+            if (m_state.commAbort)
+                m_baud.followLogger(false);
+        }
         if (m_state.abandoned)
             return false;
         if (m_state.commAbort) {
@@ -310,6 +313,33 @@ bool SerialLink::readFirstLines()
         Q_EMIT showLoggerTab();
     }
     return true;
+}
+
+QString SerialLink::readFirstLine(const QString &address)
+{
+    return m_steps.readHexHeaderLine ? m_steps.readHexHeaderLine(address) : QString();
+}
+
+// A logger that does not answer at 9600 may still be at 115200: on a line
+// without CTS nothing resets it when a program lets go of the port. It is
+// tried there once, when the operator lets the program use that rate.
+bool SerialLink::tryHighSpeed()
+{
+    if (!m_baud.autoBaud() || !m_state.portSettings.contains(QStringLiteral("9600")))
+        return false;
+    m_status.show(QStringLiteral("No answer at 9600 baud--trying 115200"));
+    m_baud.followLogger(true);
+    subWait(m_loop, m_state.abandoned, 0.1f);
+    subClearBuffers();
+    m_state.commAbort = false;
+    return true;
+}
+
+void SerialLink::restoreLoggerBaud()
+{
+    if (m_port.isOpen() && m_state.loggerConnected && !m_state.abandoned
+        && m_state.portSettings.contains(QStringLiteral("115200")))
+        m_baud.selectBaud(false);
 }
 
 void SerialLink::tmrBusyTimeOut_Timer()

@@ -67,6 +67,10 @@ public:
     void subCommConnect();
     // The program is ending: abandon every sequence, close the port.
     void shutDown();
+    // Puts a logger the link took to 115200 back at 9600 before the port is
+    // let go, so the next program to open the line finds it where it starts.
+    // Runs as a sequence command (it talks to the logger).
+    void restoreLoggerBaud();
     void subToggleComm();
     void subDTROn();
     void subDTROff();
@@ -112,6 +116,8 @@ private:
     void newConnectionSequence();
     bool runNewConnection();
     bool readFirstLines();
+    QString readFirstLine(const QString &address);
+    bool tryHighSpeed();
     void receiveByte(QChar c);
     void completeLine();
     void onBootloaderPrompt(QChar c);

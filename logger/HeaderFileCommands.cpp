@@ -143,9 +143,14 @@ bool HeaderFileCommands::writeRecords(QList<HeaderDataFile::Record> records, con
         const bool hex = HeaderDataFile::check(record) == HeaderDataFile::Check::Hex;
         if (!(hex ? writer.writeHex(record.address, record.text.toUpper())
                   : writer.writeText(record.address, record.text))) {
+            const QString where = writer.interrupted()
+                ? QStringLiteral("The load was interrupted before line ") + fnHex4(record.address)
+                      + (&record == &records.front() ? QStringLiteral("; nothing was written.")
+                                                     : QStringLiteral("; the header is only partly replaced."))
+                : QStringLiteral("The logger did not take line ") + fnHex4(record.address)
+                      + QStringLiteral("; the load stopped there and the header is only partly replaced.");
             m_p.dialogs.Message_Box(
-                QStringLiteral("The logger did not take line ") + fnHex4(record.address)
-                    + QStringLiteral("; the load stopped there and the header is only partly replaced.") + CrLf
+                where + CrLf
                     + QStringLiteral("The logger's header as it was before is kept in ") + backup
                     + QStringLiteral("; load that file to restore it."),
                 int(Dialogs::OkOnly) | Dialogs::Critical, QStringLiteral("cmdReadHeaderFile Error"));

@@ -20,7 +20,20 @@ HeaderLineWriter::HeaderLineWriter(CommandTransport &transport, LinkState &state
 void HeaderLineWriter::begin()
 {
     m_gaveUp = false;
+    m_interrupted = false;
     m_failedAt.clear();
+}
+
+// Before a line is sent, never during: an interrupted routine leaves every
+// line either as it was or as written.
+bool HeaderLineWriter::stopHere(int line)
+{
+    if (m_gaveUp || !m_state.interrupted)
+        return m_gaveUp;
+    m_gaveUp = true;
+    m_interrupted = true;
+    m_failedAt = address(line);
+    return true;
 }
 
 QString HeaderLineWriter::address(int address)
@@ -40,7 +53,7 @@ bool HeaderLineWriter::writeHex(int address, const QString &digits)
 
 bool HeaderLineWriter::send(const QString &letter, int line, const QString &data)
 {
-    if (m_gaveUp)
+    if (stopHere(line))
         return false;
     m_transport.sendCommand(letter, address(line), QStringLiteral("#"), data, qint16(data.size()));
     return check(address(line));
@@ -48,7 +61,7 @@ bool HeaderLineWriter::send(const QString &letter, int line, const QString &data
 
 std::optional<QString> HeaderLineWriter::readHex(int line)
 {
-    if (m_gaveUp)
+    if (stopHere(line))
         return std::nullopt;
     const QString reply = m_transport.lineReader().fnReadHexHdra(address(line));
     if (!check(address(line)))
@@ -58,7 +71,7 @@ std::optional<QString> HeaderLineWriter::readHex(int line)
 
 std::optional<QString> HeaderLineWriter::readText(int line)
 {
-    if (m_gaveUp)
+    if (stopHere(line))
         return std::nullopt;
     const QString reply = m_transport.lineReader().fnReadBinc(address(line));
     if (!check(address(line)))

@@ -31,6 +31,8 @@ public:
     bool check(const QString &step);
 
     bool gaveUp() const { return m_gaveUp; }
+    // Whether it stopped because the operator interrupted it (LinkState::interrupted).
+    bool interrupted() const { return m_interrupted; }
     // The line or step where the link gave up.
     QString failedAt() const { return m_failedAt; }
 
@@ -38,9 +40,11 @@ public:
 
 private:
     bool send(const QString &letter, int address, const QString &data);
+    bool stopHere(int line);
 
     CommandTransport &m_transport;
     LinkState &m_state;
     bool m_gaveUp = false;
+    bool m_interrupted = false;
     QString m_failedAt;
 };

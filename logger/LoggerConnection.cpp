@@ -1,6 +1,9 @@
 #include "logger/LoggerConnection.h"
 
 #include "link/LineReader.h"
+#include "platform/EventLoop.h"
+#include "platform/GmtDelta.h"
+#include "platform/StartupSettings.h"
 
 #include <cmath>
 
@@ -16,6 +19,8 @@ LoggerConnection::LoggerConnection(Port &port, EventLoop &loop, SettingsStore &s
     , capture(transport.lineReader(), state, loop)
     , initializer(header, transport, statusByte, state, loop, linkDialogs, dialogs)
     , download({header, transport, statusByte, capture, headerReader, state, loop, dialogs})
+    , m_loop(loop)
+    , m_settings(settings)
 {
     wireLink();
     wireInitializer();
@@ -145,5 +150,7 @@ DataDownload::Hooks LoggerConnection::downloadHooks()
 {
     DataDownload::Hooks hooks;
     hooks.installedMemory = [this] { return header.memoryInstalled; };
+    hooks.timeZoneHours = [this] { return GmtDelta::hours(StartupSettings(m_settings), m_loop.now()); };
+    hooks.utcOffsetAt = [this](const QDateTime &wallClock) { return GmtDelta::utcOffsetAt(StartupSettings(m_settings), wallClock); };
     return hooks;
 }

@@ -83,4 +83,7 @@ private:
     void wireLink();
     void wireInitializer();
     double batteryLimitSetting() const;
+
+    EventLoop &m_loop;
+    SettingsStore &m_settings;
 };

@@ -441,7 +441,9 @@ void LoggerInitializer::gaveUp(const QString &title, const QString &what, const 
     m_header.headerValid = false;
     Q_EMIT headerProgressSet(0);
     Q_EMIT messageLine(title);
-    m_operatorDialogs.Message_Box(QStringLiteral("The logger stopped answering (at ") + m_writer.failedAt()
-                              + QStringLiteral(").") + CrLf + what + CrLf + again,
+    const QString where = m_writer.interrupted()
+        ? QStringLiteral("The operator interrupted the routine before line ") + m_writer.failedAt() + u'.'
+        : QStringLiteral("The logger stopped answering (at ") + m_writer.failedAt() + QStringLiteral(").");
+    m_operatorDialogs.Message_Box(where + CrLf + what + CrLf + again,
                           int(Dialogs::OkOnly) | int(Dialogs::Critical), title);
 }

@@ -272,8 +272,10 @@ QStringList MemoryOracle::tidyProblems(const QStringList &lines, bool whole) con
     if (lines.isEmpty())
         return {QStringLiteral("the tidy file is empty")};
     const QStringList heading = cells(lines.first());
+    // scan, time and (in newer files) time_computed come before the columns.
+    const qsizetype lead = heading.value(2) == QStringLiteral("time_computed") ? 3 : 2;
     QList<int> positions;
-    for (qsizetype c = 2; c + 2 < heading.size(); c += 3) {
+    for (qsizetype c = lead; c + 2 < heading.size(); c += 3) {
         static const QRegularExpression tag(QStringLiteral("^ch(\\d) (max |min )?count$"));
         const QRegularExpressionMatch m = tag.match(heading[c]);
         if (!m.hasMatch())
@@ -295,11 +297,11 @@ QStringList MemoryOracle::tidyProblems(const QStringList &lines, bool whole) con
         for (qsizetype k = 0; k < positions.size(); ++k) {
             const int count = m_scans[scan].counts[size_t(positions[k])];
             const int channel = channelOfColumn(positions[k]);
-            const QString value = row.value(3 + 3 * k);
+            const QString value = row.value(lead + 1 + 3 * k);
             const bool clipped = count <= 0 || count >= 4095;
-            if (row.value(2 + 3 * k) != (count < 0 ? QString() : QString::number(count)))
+            if (row.value(lead + 3 * k) != (count < 0 ? QString() : QString::number(count)))
                 found << QStringLiteral("tidy row %1 column %2 counts %3, the memory holds %4")
-                             .arg(i + 1).arg(k + 1).arg(row.value(2 + 3 * k)).arg(count);
+                             .arg(i + 1).arg(k + 1).arg(row.value(lead + 3 * k)).arg(count);
             else if (clipped ? !value.isEmpty() : !near(value.toDouble(), count * slope(channel) + offset(channel), 1e-9))
                 found << QStringLiteral("tidy row %1 column %2 reads %3, count %4 of channel %5 gives %6")
                              .arg(i + 1).arg(k + 1).arg(value).arg(count).arg(channel)

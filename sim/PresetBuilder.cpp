@@ -122,9 +122,11 @@ void PresetBuilder::writeFirstInitLiveBlock()
     m_header.hex(0x0040, QString("40").repeated(m_identity.installedChannels));
 }
 
+// What initialization writes: hours added to the local time to give GMT,
+// so a PC an hour ahead of UTC writes "-01".
 QString PresetBuilder::timeZoneText(const QDateTime &when) const
 {
-    const int hours = when.offsetFromUtc() / 3600;
+    const int hours = -when.offsetFromUtc() / 3600;
     return (hours < 0 ? "-" : "+") + QStringLiteral("%1").arg(std::abs(hours), 2, 10, QChar('0'));
 }
 

@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QStringList>
+#include <optional>
 
 struct CalValue;
 struct LoggerHeader;
@@ -21,6 +22,9 @@ struct CsvHeaderBlock
         quint32 calInterval = 0;
         // The PC's offset from UTC now, whole hours.
         int presentOffsetHours = 0;
+        // The PC's zone at the test's start, seconds ahead of UTC (for the
+        // analysis files); unknown when empty.
+        std::optional<int> pcUtcOffsetSeconds;
     };
 
     QStringList lines;

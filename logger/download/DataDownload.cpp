@@ -15,6 +15,7 @@
 #include "logger/download/DownloadSections.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
+#include "platform/GmtDelta.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -122,6 +123,8 @@ void DataDownload::buildHeaderBlock()
     inputs.presentOffsetHours = m_hooks.timeZoneHours
         ? m_hooks.timeZoneHours()
         : -m_loop.now().offsetFromUtc() / 3600;
+    inputs.pcUtcOffsetSeconds = m_hooks.utcOffsetAt ? m_hooks.utcOffsetAt(m_recorded->startDate)
+                                                    : GmtDelta::pcOffsetAt(m_recorded->startDate);
     m_block = CsvHeaderBlock::build(*m_recorded, inputs);
     m_tidy.describe(*m_recorded, inputs);
 }
@@ -129,9 +132,12 @@ void DataDownload::buildHeaderBlock()
 void DataDownload::subReadData()
 {
     m_ending = Ending::NotStarted;
+    m_resumedFrom.clear();
     Run run;
     if (!prepare(run) || !chooseResume(run) || !openFiles(run))
         return;
+    if (run.resume)
+        m_resumedFrom = run.resume->rawPath;
     writeHeadings(run);
     boundToMemory(run);
     markEndOfData(run);
@@ -298,6 +304,7 @@ bool DataDownload::openFiles(Run &run)
     rows.startDate = h.startDate;
     rows.periodSeconds = h.scanPeriod;
     rows.eventScanNumber = m_capture.eventScanNumber();
+    rows.timingKeptAfterEvent = ScanRows::timingKept(m_statusByte.statusValue());
     rows.firstEventScan = m_statusByte.scanNumber();
     m_tidy.open(m_files.baseName(), h, options.tidy);
     return true;
@@ -374,7 +381,9 @@ void DataDownload::readMemory(Run &run)
         m_loop.yieldUntil(m_loop.elapsedNs());
         QString line;
         if (m_state.commAbort || !readLine(run, run.address, &line)) {
-            run.aborted = !m_files.failed();
+            // The operator's interrupt ended the wait: a cancel, not a link failure.
+            run.cancelled = m_state.interrupted && !m_files.failed();
+            run.aborted = !run.cancelled && !m_files.failed();
             if (m_files.failed())
                 m_ending = Ending::WriteFailed;
             break;

@@ -62,6 +62,9 @@ public:
         // The time zone the program stamps tests with: hours added to local
         // time to give GMT.
         std::function<int()> timeZoneHours;
+        // The PC's zone for a wall-clock reading of the test (its start):
+        // seconds ahead of UTC.
+        std::function<int(const QDateTime &wallClock)> utcOffsetAt;
     };
 
     struct Parts
@@ -89,6 +92,8 @@ public:
     Ending ending() const { return m_ending; }
     // Full path without extension of the last download's files.
     QString baseName() const { return m_files.baseName(); }
+    // The RAW file of the download taken up again by the last one; empty when it started afresh.
+    QString resumedFrom() const { return m_resumedFrom; }
     // The line written after a status event's row, as the window gives it now.
     QString statusLine() const { return hook(m_hooks.statusLine); }
 
@@ -136,6 +141,7 @@ private:
     static QString hook(const std::function<QString()> &f) { return f ? f() : QString(); }
 
     LoggerHeader &m_header;
+    QString m_resumedFrom;
     // What this download decodes with: the header as read, with the
     // calibration and serial number the logger holds (the records may hold
     // values recalled from a file that were never written).

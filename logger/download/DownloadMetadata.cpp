@@ -2,6 +2,7 @@
 
 #include "logger/LoggerHeader.h"
 #include "logger/download/FixedOffsetTime.h"
+#include "logger/download/TestZones.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -26,18 +27,16 @@ QJsonArray lines(const QStringList &texts)
 
 QJsonObject DownloadMetadata::build(const Inputs &in)
 {
-    const FixedOffsetTime clock(in.header.initTimeZone, in.header.startDate);
+    const TestZones zones = TestZones::of(in.header.initTimeZone, in.block.pcUtcOffsetSeconds);
     return QJsonObject{
         {"format", "datalogger-download"},
-        {"formatVersion", 1},
+        {"formatVersion", 2},
         {"program", QStringLiteral(DATALOGGER_VERSION)},
         {"logger", logger(in.header)},
         {"test", test(in)},
         {"channels", channels(in.columns)},
-        {"timeZones",
-         QJsonObject{{"initialization", in.header.initTimeZone},
-                     {"utcOffset", textOrNull(clock.offsetText())},
-                     {"download", in.block.presentOffsetHours}}},
+        {"timeZones", zones.json(in.header.initTimeZone, in.block.presentOffsetHours)},
+        {"times", in.times},
         {"capture",
          QJsonObject{{"eventLines", lines(in.capture.eventLines)},
                      {"statusByte", in.capture.statusByte},
@@ -47,6 +46,31 @@ QJsonObject DownloadMetadata::build(const Inputs &in)
                      {"statusLine", in.capture.statusLine}}},
         {"download", download(in.download)},
         {"files", fileList(in.files)},
+    };
+}
+
+QJsonObject DownloadMetadata::times(const Times &t, const QString &statusByte)
+{
+    QString reason;
+    if (t.computed > 0)
+        reason = QStringLiteral("The logger noted a status event before scan %1; the spreadsheet file leaves the "
+                                "times of the scans from there on empty. The status byte at download (%2) shows "
+                                "no supply low, stop, pause or time-base error, which could change the scan "
+                                "timing, so their times are worked out from the start and the scan period and "
+                                "marked in the time_computed column.")
+                     .arg(t.firstScan)
+                     .arg(statusByte);
+    else if (t.untimed > 0)
+        reason = QStringLiteral("The logger noted a status event before scan %1 and the status byte at download "
+                                "(%2) shows a supply low, stop, pause or time-base error, which may have changed "
+                                "the scan timing: the scans from there on carry no time.")
+                     .arg(t.firstScan)
+                     .arg(statusByte);
+    return QJsonObject{
+        {"computedScans", t.computed},
+        {"untimedScans", t.untimed},
+        {"firstScanWithoutLoggedTime", t.firstScan > 0 ? QJsonValue(t.firstScan) : QJsonValue()},
+        {"reason", reason.isEmpty() ? QJsonValue() : QJsonValue(reason)},
     };
 }
 
@@ -66,7 +90,7 @@ QJsonObject DownloadMetadata::logger(const LoggerHeader &h)
 QJsonObject DownloadMetadata::test(const Inputs &in)
 {
     const LoggerHeader &h = in.header;
-    const FixedOffsetTime clock(h.initTimeZone, h.startDate);
+    const FixedOffsetTime clock(TestZones::of(h.initTimeZone, in.block.pcUtcOffsetSeconds).stated(), h.startDate);
     QJsonArray columns;
     for (int column : in.block.columns.activeList())
         columns.append(column);

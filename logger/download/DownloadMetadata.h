@@ -57,7 +57,20 @@ public:
         Download download;
         // Every other file of the download, closed and under its last name.
         QStringList files;
+        // Which scans' times were worked out, and why (times()).
+        QJsonObject times;
     };
+
+    // The scans of a tidy file whose times the comma-separated file leaves
+    // out: past the first status event (firstScan), either worked out from
+    // the start and the period (computed) or left without one (untimed).
+    struct Times
+    {
+        qint64 computed = 0;
+        qint64 untimed = 0;
+        qint64 firstScan = 0;
+    };
+    static QJsonObject times(const Times &times, const QString &statusByte);
 
     static QJsonObject build(const Inputs &inputs);
     // Name without folder, size and SHA-256 of each file.

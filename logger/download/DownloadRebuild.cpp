@@ -13,6 +13,7 @@
 #include "logger/download/DownloadSections.h"
 #include "logger/download/ScanRows.h"
 #include "logger/download/TidyExport.h"
+#include "logger/download/TestZones.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,6 +105,8 @@ DownloadRebuild::Extras DownloadRebuild::extrasBeside(const QString &rawPath)
     const QJsonValue zone = root.value(QStringLiteral("timeZones")).toObject().value(QStringLiteral("download"));
     if (zone.isDouble() && std::abs(zone.toDouble()) <= 24)
         extras.downloadZoneHours = zone.toInt();
+    extras.pcUtcOffsetSeconds =
+        TestZones::parse(root.value(QStringLiteral("timeZones")).toObject().value(QStringLiteral("pc")).toString());
     return extras;
 }
 
@@ -246,6 +249,7 @@ DownloadRebuild::Outcome DownloadRebuild::write(const QString &base)
     inputs.calInterval = live.preset.calInterval.value;
     inputs.presentOffsetHours =
         m_extras.downloadZoneHours.value_or(-QDateTime::currentDateTime().offsetFromUtc() / 3600);
+    inputs.pcUtcOffsetSeconds = m_extras.pcUtcOffsetSeconds;
     const CsvHeaderBlock block = CsvHeaderBlock::build(h, inputs);
     TidyExport tidy(m_dialogs);
     tidy.describe(h, inputs);
@@ -266,6 +270,8 @@ DownloadRebuild::Outcome DownloadRebuild::write(const QString &base)
     setup.waitSeconds = live.preset.waits.value;
     setup.periodSeconds = h.scanPeriod;
     setup.eventScanNumber = events.eventScanNumber;
+    setup.timingKeptAfterEvent = ScanRows::timingKept(
+        m_raw.statusByteText.trimmed().isEmpty() ? -1 : int(fnHexToLong(m_raw.statusByteText)));
     static const QRegularExpression statusScan(QStringLiteral("StatusByte@Scan: (-?\\d+)"));
     const QRegularExpressionMatch scan = statusScan.match(m_raw.notes.join(u'\n'));
     setup.firstEventScan = scan.hasMatch() ? scan.captured(1).toLongLong() : NoStatusScan;

@@ -26,6 +26,8 @@ public:
         std::optional<DownloadColumns> columns;
         std::optional<QString> statusLine;
         std::optional<int> downloadZoneHours;
+        // The PC's zone at the test's start as the download knew it, seconds ahead of UTC.
+        std::optional<int> pcUtcOffsetSeconds;
         std::optional<QString> eventLines;
     };
 

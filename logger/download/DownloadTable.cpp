@@ -12,10 +12,13 @@ QString DownloadTable::Column::caption() const
     return text;
 }
 
-void DownloadTable::addRow(qint64 scan, qint64 utcMs)
+void DownloadTable::addRow(qint64 scan, qint64 utcMs, bool computed)
 {
+    computed = computed && utcMs != NoTime;
     m_scans.push_back(scan);
     m_utcMs.push_back(utcMs);
+    m_computed.push_back(computed ? 1 : 0);
+    m_computedCount += computed ? 1 : 0;
     if (utcMs == NoTime)
         ++m_untimed;
     m_values.resize(m_values.size() + size_t(columns.size()), std::nan(""));
@@ -52,10 +55,35 @@ void DownloadTable::dropLastRow()
         return;
     if (m_utcMs.back() == NoTime)
         --m_untimed;
+    m_computedCount -= m_computed.back();
     m_scans.pop_back();
     m_utcMs.pop_back();
+    m_computed.pop_back();
     m_values.resize(m_values.size() - size_t(columns.size()));
     m_clips.resize(m_clips.size() - size_t(columns.size()));
+}
+
+qint64 DownloadTable::fillComputedTimes(qint64 periodSeconds)
+{
+    if (periodSeconds <= 0)
+        return 0;
+    qint64 filled = 0;
+    std::optional<size_t> last;
+    for (size_t row = 0; row < m_scans.size(); ++row) {
+        if (m_utcMs[row] != NoTime) {
+            if (!m_computed[row])
+                last = row;
+            continue;
+        }
+        if (!last)
+            continue;
+        m_utcMs[row] = m_utcMs[*last] + (m_scans[row] - m_scans[*last]) * periodSeconds * 1000;
+        m_computed[row] = 1;
+        ++filled;
+    }
+    m_untimed -= filled;
+    m_computedCount += filled;
+    return filled;
 }
 
 QDateTime DownloadTable::time(qsizetype row) const

@@ -58,8 +58,12 @@ public:
     // Why a row with this scan and time cannot follow the rows so far
     // (scans rise, times never go back), or empty when it can.
     QString orderProblem(qint64 scan, qint64 utcMs) const;
-    // A new row; its cells start missing (not a number, no clip).
-    void addRow(qint64 scan, qint64 utcMs);
+    // A new row; its cells start missing (not a number, no clip). computed:
+    // its time was worked out from the start and the period, not logged.
+    void addRow(qint64 scan, qint64 utcMs, bool computed = false);
+    // Gives each row without a time one a scan period per scan after the
+    // last timed row before it; the number of rows given a time.
+    qint64 fillComputedTimes(qint64 periodSeconds);
     void setCell(qsizetype row, int column, double value, Clip clip);
     void dropLastRow();
 
@@ -69,6 +73,8 @@ public:
     // Invalid when the file gives the row no time.
     QDateTime time(qsizetype row) const;
     bool allTimed() const { return m_untimed == 0 && !m_scans.empty(); }
+    bool timeComputed(qsizetype row) const { return m_computed[size_t(row)] != 0; }
+    qint64 computedCount() const { return m_computedCount; }
     double value(qsizetype row, int column) const { return m_values[index(row, column)]; }
     Clip clip(qsizetype row, int column) const { return Clip(m_clips[index(row, column)]); }
     // A column's values and clips, a row's worth (columns.size()) apart.
@@ -84,6 +90,8 @@ private:
     std::vector<qint64> m_utcMs;
     std::vector<double> m_values;
     std::vector<quint8> m_clips;
+    std::vector<quint8> m_computed;
     qsizetype m_untimed = 0;
+    qint64 m_computedCount = 0;
     std::optional<int> m_utcOffset;
 };

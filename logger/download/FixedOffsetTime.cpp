@@ -17,6 +17,12 @@ FixedOffsetTime::FixedOffsetTime(const QString &initTimeZone, const QDateTime &s
 {
 }
 
+FixedOffsetTime::FixedOffsetTime(std::optional<int> utcOffsetSeconds, const QDateTime &startDate)
+    : m_offset(utcOffsetSeconds)
+    , m_start(startDate)
+{
+}
+
 std::optional<int> FixedOffsetTime::utcOffsetSeconds(const QString &initTimeZone)
 {
     bool ok = false;

@@ -14,6 +14,9 @@ public:
     // initTimeZone: "+hh"/"-hh", hours added to the logger's time to give
     // GMT. startDate: the start of logging as the header gives it.
     FixedOffsetTime(const QString &initTimeZone, const QDateTime &startDate);
+    // A clock whose offset is known otherwise (seconds ahead of UTC), or
+    // unknown: its times are then written without one.
+    FixedOffsetTime(std::optional<int> utcOffsetSeconds, const QDateTime &startDate);
 
     bool offsetKnown() const { return m_offset.has_value(); }
     // "+01:00"; empty when unknown.

@@ -4,6 +4,9 @@
 #include "logger/download/CsvLines.h"
 #include "logger/download/DataWords.h"
 #include "logger/download/DownloadRead.h"
+#include "logger/download/ScanRows.h"
+
+#include <QRegularExpression>
 
 #include <algorithm>
 #include <cmath>
@@ -85,6 +88,23 @@ void PartsCsvParser::parse()
         return;
     readFacts();
     readData();
+    computeLaterTimes();
+}
+
+// The file leaves the rows after the first status event without a time;
+// where the status byte shows the timing was kept, the viewer gives them one.
+void PartsCsvParser::computeLaterTimes()
+{
+    // "42 Battery Low --": the byte's two digits, then what they mean.
+    static const QRegularExpression hexByte(QStringLiteral("^[0-9A-Fa-f]{2}$"));
+    const QString status = m_facts.value(QStringLiteral("Status Flags set at Download:")).section(u' ', 0, 0);
+    if (!hexByte.match(status).hasMatch() || !ScanRows::timingKept(status.toInt(nullptr, 16)))
+        return;
+    const qint64 filled = m_read.table.fillComputedTimes(m_read.table.facts.periodSeconds);
+    if (filled > 0)
+        m_read.notes << QStringLiteral("the times of %1 scans after the first status event are worked out from "
+                                       "the start and the scan period")
+                            .arg(filled);
 }
 
 bool PartsCsvParser::readHeader()

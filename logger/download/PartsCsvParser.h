@@ -34,6 +34,7 @@ private:
     bool headerLine(QByteArrayView line);
     bool buildColumns();
     void readFacts();
+    void computeLaterTimes();
     void readData();
     // false stops the reading.
     bool dataLine(QByteArrayView line);

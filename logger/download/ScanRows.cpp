@@ -136,10 +136,12 @@ ScanRows::Outcome ScanRows::startScan(int count)
     m_rowNumber = m_sink.linesWritten() + 1;
     m_scan.number = scanNumber;
     m_scan.index = m_index;
-    m_scan.time = timed ? scanTime(m_index) : QDateTime();
+    m_scan.time = timed || m_setup.timingKeptAfterEvent ? scanTime(m_index) : QDateTime();
+    m_scan.timeComputed = !timed && m_scan.time.isValid();
     m_scan.counts.fill(-1);
     m_scanOpen = true;
-    m_row = QString::number(scanNumber) + u',' + CsvHeaderBlock::dateTimeText(m_scan.time) + u',';
+    m_row = QString::number(scanNumber) + u',' + CsvHeaderBlock::dateTimeText(timed ? m_scan.time : QDateTime())
+        + u',';
     addCount(0, count);
     m_nextColumn = 1;
     return Outcome::Go;

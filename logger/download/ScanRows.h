@@ -32,6 +32,9 @@ public:
         quint32 periodSeconds = 0;
         // Rows up to this scan number carry their time; 0 or less: all do.
         qint64 eventScanNumber = 0;
+        // Whether the scans after that one kept the scan period, so that
+        // analysis files can work their times out (timingKept()).
+        bool timingKeptAfterEvent = false;
         // The scan of the first status event from the status byte read.
         qint64 firstEventScan = 0;
         // The row of the header block's "Slope:" line.
@@ -47,8 +50,11 @@ public:
         // The scan number of the row.
         qint64 number = 0;
         qint64 index = 0;
-        // Invalid when the row carries no time.
+        // Invalid when the row carries no time. A scan past the event scan
+        // number has its time worked out from the start and the period when
+        // the timing was kept; the comma-separated row still leaves it out.
         QDateTime time;
+        bool timeComputed = false;
         // -1 for a column not read in this scan.
         std::array<int, DownloadColumns::Count> counts{};
     };
@@ -85,6 +91,10 @@ public:
 
     ScanRows(const Setup &setup, Sink sink);
 
+    // Whether the scans after the first status event kept the scan period:
+    // a low battery does not touch the time base; a supply low (the logger
+    // may have browned out) or a stop, pause or time-base error (bit 2) may.
+    static bool timingKept(int statusByte) { return statusByte >= 0 && (statusByte & 0x05) == 0; }
     // The index of the first stored scan: a start delay longer than 255 s
     // has the logger wake twice before the start (-2), a shorter one once.
     static qint64 firstIndexFor(quint32 waitSeconds);

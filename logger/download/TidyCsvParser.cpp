@@ -8,7 +8,8 @@
 #include <QRegularExpression>
 
 namespace {
-constexpr int FormatVersion = 1;
+// Version 2 added the time_computed column and the zones' agreement.
+constexpr int FormatVersion = 2;
 
 int channelOf(const QString &tag)
 {
@@ -80,17 +81,21 @@ bool TidyCsvParser::heading(QByteArrayView line)
 {
     QList<QByteArray> names;
     const bool split = CsvLines::splitQuoted(line, &names);
-    if (!split || names.size() < 5 || names[0] != "scan" || names[1] != "time" || (names.size() - 2) % 3) {
+    // Files written before scans could have a computed time lack that column.
+    m_lead = split && names.size() > 2 && names[2] == "time_computed" ? 3 : 2;
+    if (!split || names.size() < m_lead + 3 || names[0] != "scan" || names[1] != "time"
+        || (names.size() - m_lead) % 3) {
         m_read.refuse(QStringLiteral("its first line is not the heading of a tidy download"));
         return false;
     }
-    for (qsizetype i = 2; i < names.size(); i += 3) {
+    for (qsizetype i = m_lead; i < names.size(); i += 3) {
         const QString count = QString::fromUtf8(names[i]);
         const QString value = QString::fromUtf8(names[i + 1]);
         const QString tag = count.chopped(qMin<qsizetype>(count.size(), 6));
         if (!count.endsWith(QStringLiteral(" count")) || tag.isEmpty()
             || !value.startsWith(tag + u' ') || names[i + 2] != (tag + QStringLiteral(" clip")).toUtf8()) {
-            m_read.refuse(QStringLiteral("the names of its column %1 do not belong together").arg((i - 2) / 3 + 1));
+            m_read.refuse(
+                QStringLiteral("the names of its column %1 do not belong together").arg((i - m_lead) / 3 + 1));
             return false;
         }
         DownloadTable::Column column;
@@ -131,8 +136,9 @@ bool TidyCsvParser::row(QByteArrayView line)
     if (!cells(line))
         return false;
     const QList<QByteArrayView> &c = m_cells;
-    if (c.size() != 2 + 3 * m_columns)
-        return fault(QStringLiteral("the row has %1 cells, the heading %2").arg(c.size()).arg(2 + 3 * m_columns));
+    if (c.size() != m_lead + 3 * m_columns)
+        return fault(
+            QStringLiteral("the row has %1 cells, the heading %2").arg(c.size()).arg(m_lead + 3 * m_columns));
     DownloadTable &t = m_read.table;
     qint64 scan = 0;
     qint64 ms = 0;
@@ -140,18 +146,22 @@ bool TidyCsvParser::row(QByteArrayView line)
         return fault(QStringLiteral("\"%1\" is not a scan number").arg(QString::fromUtf8(c[0])));
     if (!time(c[1], &ms))
         return false;
+    const bool computed = m_lead == 3 && c[2] == "1";
+    if (m_lead == 3 && c[2] != "1" && c[2] != "0")
+        return fault(QStringLiteral("\"%1\" is not 0 or 1").arg(QString::fromUtf8(c[2])));
     if (const QString why = t.orderProblem(scan, ms); !why.isEmpty())
         return fault(why);
-    t.addRow(scan, ms);
+    t.addRow(scan, ms, computed);
     const qsizetype added = t.rowCount() - 1;
     for (int k = 0; k < m_columns; ++k) {
-        const QByteArrayView count = c[2 + 3 * k];
-        const QByteArrayView value = c[3 + 3 * k];
+        const int first = m_lead + 3 * k;
+        const QByteArrayView count = c[first];
+        const QByteArrayView value = c[first + 1];
         bool ok = true;
-        const DownloadTable::Clip clip = clipOf(c[4 + 3 * k], &ok);
+        const DownloadTable::Clip clip = clipOf(c[first + 2], &ok);
         qint64 n = 0;
         double v = 0;
-        const QByteArrayView clipCell = c[4 + 3 * k];
+        const QByteArrayView clipCell = c[first + 2];
         const bool badCount = !count.isEmpty() && !CsvLines::toInt(count, &n);
         const bool badValue = !value.isEmpty() && !CsvLines::toDouble(value, &v);
         if (!ok || badCount || badValue) {
@@ -204,8 +214,8 @@ bool TidyCsvParser::parseMetadata(const QByteArray &json)
         return false;
     }
     const int version = top.value(QStringLiteral("formatVersion")).toInt();
-    if (version != FormatVersion) {
-        m_read.refuse(QStringLiteral("its metadata is of format version %1; this program reads version %2")
+    if (version < 1 || version > FormatVersion) {
+        m_read.refuse(QStringLiteral("its metadata is of format version %1; this program reads versions 1 to %2")
                           .arg(version)
                           .arg(FormatVersion));
         return false;

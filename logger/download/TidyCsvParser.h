@@ -31,6 +31,8 @@ private:
     CsvLines &m_rows;
     DownloadRead &m_read;
     int m_columns = 0;
+    // The cells before the first column's: scan, time and, in newer files, time_computed.
+    int m_lead = 2;
     bool m_offsetSeen = false;
     // The cells of the row in hand; quoted cells are kept unquoted beside.
     QList<QByteArrayView> m_cells;

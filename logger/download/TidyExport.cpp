@@ -3,6 +3,7 @@
 #include "logger/LoggerHeader.h"
 #include "logger/download/DownloadFiles.h"
 #include "logger/download/FixedOffsetTime.h"
+#include "logger/download/TestZones.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -31,7 +32,9 @@ bool TidyExport::open(const QString &base, const LoggerHeader &header, bool want
     m_active = true;
     m_scans = 0;
     m_events = 0;
-    m_files.open(base, m_columns, FixedOffsetTime(header.initTimeZone, header.startDate));
+    m_times = {};
+    const TestZones zones = TestZones::of(header.initTimeZone, m_block.pcUtcOffsetSeconds);
+    m_files.open(base, m_columns, FixedOffsetTime(zones.stated(), header.startDate));
     return true;
 }
 
@@ -41,12 +44,22 @@ void TidyExport::follow(ScanRows::Sink &sink)
         return;
     sink.scanDone = [this](const ScanRows::ScanRecord &scan) {
         ++m_scans;
+        countTime(scan);
         m_files.addScan(scan);
     };
     sink.event = [this](const ScanRows::EventRecord &event) {
         ++m_events;
         m_files.addEvent(event);
     };
+}
+
+void TidyExport::countTime(const ScanRows::ScanRecord &scan)
+{
+    if (!scan.timeComputed && scan.time.isValid())
+        return;
+    if (m_times.firstScan == 0)
+        m_times.firstScan = scan.number;
+    ++(scan.timeComputed ? m_times.computed : m_times.untimed);
 }
 
 // The comma-separated and RAW files under the names the ending gave them
@@ -78,7 +91,8 @@ void TidyExport::writeMetadata(const LoggerHeader &header, const DownloadMetadat
     download.scans = m_scans;
     download.events = m_events;
     const DownloadMetadata::Inputs inputs{header, m_block, m_columns, capture, download,
-                                          downloadFiles(complete)};
+                                          downloadFiles(complete),
+                                          DownloadMetadata::times(m_times, capture.statusByte)};
     const QByteArray json = QJsonDocument(DownloadMetadata::build(inputs)).toJson(QJsonDocument::Indented);
     QFile file(m_base + (complete ? QString() : DownloadFiles::AbortedSuffix) + MetadataExtension);
     if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(json) != json.size()

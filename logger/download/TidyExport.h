@@ -36,6 +36,7 @@ public:
 
 private:
     QStringList downloadFiles(bool complete) const;
+    void countTime(const ScanRows::ScanRecord &scan);
 
     Dialogs &m_dialogs;
     TidyFiles m_files;
@@ -45,4 +46,5 @@ private:
     bool m_active = false;
     qint64 m_scans = 0;
     qint64 m_events = 0;
+    DownloadMetadata::Times m_times;
 };

@@ -43,7 +43,7 @@ bool TidyFiles::create(std::unique_ptr<QFile> &file, const QString &extension)
 
 QString TidyFiles::headerLine() const
 {
-    QStringList names{QStringLiteral("scan"), QStringLiteral("time")};
+    QStringList names{QStringLiteral("scan"), QStringLiteral("time"), QStringLiteral("time_computed")};
     for (const TidyColumn &column : m_columns)
         names << column.countName() << column.valueName() << column.clipName();
     return TidyText::line(names);
@@ -53,7 +53,8 @@ void TidyFiles::addScan(const ScanRows::ScanRecord &scan)
 {
     if (!m_tidy)
         return;
-    QStringList fields{QString::number(scan.number), m_clock->scanText(scan.time)};
+    QStringList fields{QString::number(scan.number), m_clock->scanText(scan.time),
+                       scan.timeComputed ? QStringLiteral("1") : QStringLiteral("0")};
     for (const TidyColumn &column : m_columns)
         fields += column.cells(scan.counts[column.column]);
     write(m_tidy.get(), TidyText::line(fields));

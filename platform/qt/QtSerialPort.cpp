@@ -170,13 +170,18 @@ int QtSerialPort::takeByte()
 
 void QtSerialPort::write(const QByteArray &bytes)
 {
+    // A port that vanished or was let go takes nothing (QSerialPort would
+    // only warn on the console).
+    if (!m_port.isOpen())
+        return;
     m_port.write(bytes);
     m_port.flush();
 }
 
 void QtSerialPort::discardOutput()
 {
-    m_port.clear(QSerialPort::Output);
+    if (m_port.isOpen())
+        m_port.clear(QSerialPort::Output);
 }
 
 void QtSerialPort::pollLines()

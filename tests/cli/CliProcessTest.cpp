@@ -145,7 +145,8 @@ TEST(CliDemo, InterruptEndsTheDownloadWithItsNotes)
                                      "Downloading", [](QProcess &p) { ::kill(p.processId(), SIGINT); });
     ASSERT_FALSE(r.crashed);
     EXPECT_EQ(r.exitCode, 5) << r.err.toStdString();
-    EXPECT_TRUE(r.err.contains("[Cancel Download Alert]")) << r.err.toStdString();
+    // Ctrl+C is the operator's cancel: nothing asks again.
+    EXPECT_TRUE(r.out.startsWith("cancelled: ")) << r.out.toStdString();
     const QStringList files = QDir(cli.demoDataFolder()).entryList({"*.CSV"}, QDir::Files | QDir::CaseSensitive);
     ASSERT_EQ(files.size(), 1);
     EXPECT_TRUE(files[0].endsWith("_Aborted.CSV")) << files[0].toStdString();

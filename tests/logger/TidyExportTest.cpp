@@ -4,6 +4,7 @@
 #include "tests/support/ScopedTimeZone.h"
 #include "tests/support/QStringPrinter.h"
 
+#include "logger/download/DownloadTableReader.h"
 #include "logger/download/FixedOffsetTime.h"
 #include "logger/download/TidyText.h"
 
@@ -115,7 +116,7 @@ TEST(TidyExport, EveryCellIsTheCalibratedCountAndTimesStepEvenlyAcrossDaylightSa
 
     const QStringList tidy = bench.lines(Tidy);
     ASSERT_EQ(tidy.size(), test.scans.size() + 1);
-    EXPECT_EQ(tidy[0], "scan,time,ch1 count,\"ch1 P,\"\"1 (psi)\",ch1 clip,ch2 count,ch2 L2 (psi),ch2 clip,"
+    EXPECT_EQ(tidy[0], "scan,time,time_computed,ch1 count,\"ch1 P,\"\"1 (psi)\",ch1 clip,ch2 count,ch2 L2 (psi),ch2 clip,"
                        "ch3 count,ch3 L3 (psi),ch3 clip,ch2 max count,ch2 max L2 (psi),ch2 max clip,"
                        "ch2 min count,ch2 min L2 (psi),ch2 min clip");
     const int n = 5;
@@ -125,7 +126,8 @@ TEST(TidyExport, EveryCellIsTheCalibratedCountAndTimesStepEvenlyAcrossDaylightSa
     QDateTime previous;
     for (int s = 0; s < test.scans.size(); ++s) {
         const QStringList cells = CsvSheet::cells(tidy[s + 1]);
-        ASSERT_EQ(cells.size(), 2 + 3 * n) << tidy[s + 1].toStdString();
+        ASSERT_EQ(cells.size(), 3 + 3 * n) << tidy[s + 1].toStdString();
+        EXPECT_EQ(cells[2], "0");
         EXPECT_EQ(cells[0], QString::number(s - test.wakeUps() + 1));
         const QDateTime time = QDateTime::fromString(cells[1], Qt::ISODate);
         ASSERT_TRUE(time.isValid()) << cells[1].toStdString();
@@ -136,9 +138,9 @@ TEST(TidyExport, EveryCellIsTheCalibratedCountAndTimesStepEvenlyAcrossDaylightSa
         QList<int> counts = test.scans[s].counts;
         counts << test.scans[s].monitor->first << test.scans[s].monitor->second;
         for (int k = 0; k < n; ++k) {
-            const QString value = cells[3 + 3 * k];
-            const QString clip = cells[4 + 3 * k];
-            EXPECT_EQ(cells[2 + 3 * k], QString::number(counts[k]));
+            const QString value = cells[4 + 3 * k];
+            const QString clip = cells[5 + 3 * k];
+            EXPECT_EQ(cells[3 + 3 * k], QString::number(counts[k]));
             if (counts[k] == 0 || counts[k] >= 4095) {
                 EXPECT_EQ(value, "") << "scan " << s << " column " << k;
                 EXPECT_EQ(clip, counts[k] == 0 ? "low" : "high") << "scan " << s << " column " << k;
@@ -183,7 +185,8 @@ TEST(TidyExport, ZoneTextGivesTheFixedOffset)
 }
 
 // Status events and memory errors go to the events table, never among the
-// rows; the rows after an event that the CSV leaves without time have none.
+// rows; the rows after an event that the CSV leaves without time get one
+// worked out when the event kept the timing.
 TEST(TidyExport, EventsGoToTheirOwnTable)
 {
     RecordedTest test = RecordedTest::ramp(3, 0, 100);
@@ -217,7 +220,10 @@ TEST(TidyExport, EventsGoToTheirOwnTable)
     // Scan 26 lost its third reading to the bad word.
     EXPECT_TRUE(tidy[27].startsWith("26,2026-03-02T08:26:00+00:00,")) << tidy[27].toStdString();
     EXPECT_TRUE(tidy[27].endsWith(",,,")) << tidy[27].toStdString();
-    EXPECT_TRUE(tidy[53].startsWith("52,,")) << tidy[53].toStdString();
+    // The comma-separated file leaves scans past the event without a time; a
+    // low battery keeps the timing, so the tidy file works it out and says so.
+    EXPECT_TRUE(tidy[52].startsWith("51,2026-03-02T08:51:00+00:00,0,")) << tidy[52].toStdString();
+    EXPECT_TRUE(tidy[53].startsWith("52,2026-03-02T08:52:00+00:00,1,")) << tidy[53].toStdString();
     EXPECT_EQ(tidy.size(), test.scans.size() + 1);
 }
 
@@ -256,7 +262,7 @@ TEST(TidyExport, MetadataHashesTheFilesUnderTheNamesTheEndingGave)
         EXPECT_EQ(bench.files(), expectedFiles) << c.outcome;
         const QJsonObject json = jsonFile(bench.folder() + "/" + base + ".json");
         EXPECT_EQ(json["format"].toString(), "datalogger-download");
-        EXPECT_EQ(json["formatVersion"].toInt(), 1);
+        EXPECT_EQ(json["formatVersion"].toInt(), 2);
         const QJsonObject download = json["download"].toObject();
         EXPECT_EQ(download["outcome"].toString(), outcome);
         EXPECT_TRUE(download["resumedFrom"].isNull());
@@ -396,18 +402,19 @@ import csv, datetime, sys
 with open(sys.argv[1], newline='', encoding='utf-8') as f:
     rows = list(csv.reader(f))
 head = rows[0]
-assert head[:2] == ['scan', 'time'], head
-assert head[2:5] == ['ch1 count', 'ch1 P,"1 (psi)', 'ch1 clip'], head
-n = (len(head) - 2) // 3
-assert len(head) == 2 + 3 * n
+assert head[:3] == ['scan', 'time', 'time_computed'], head
+assert head[3:6] == ['ch1 count', 'ch1 P,"1 (psi)', 'ch1 clip'], head
+n = (len(head) - 3) // 3
+assert len(head) == 3 + 3 * n
 for i in range(n):
-    assert head[2 + 3 * i].endswith(' count') and head[4 + 3 * i].endswith(' clip'), head
+    assert head[3 + 3 * i].endswith(' count') and head[5 + 3 * i].endswith(' clip'), head
 for row in rows[1:]:
     assert len(row) == len(head), row
     int(row[0])
     assert datetime.datetime.fromisoformat(row[1]).utcoffset() == datetime.timedelta(0), row
+    assert row[2] in ('0', '1'), row
     for i in range(n):
-        count, value, clip = row[2 + 3 * i:5 + 3 * i]
+        count, value, clip = row[3 + 3 * i:6 + 3 * i]
         int(count)
         if value:
             float(value)
@@ -438,4 +445,102 @@ TEST(TidyExport, TextsAreQuotedWhereACsvReaderNeedsIt)
     for (const auto &[text, cell] : cases)
         EXPECT_EQ(TidyText::field(text), cell) << text.toStdString();
     EXPECT_EQ(TidyText::line({"1", "x\ny"}), "1,x y\r\n");
+}
+
+// Past the first status event the spreadsheet file leaves the time empty.
+// The tidy file works it out (start plus whole periods) only when the
+// status byte shows the timing was kept, marks it, and the metadata says why.
+TEST(TidyExport, LaterScansGetAWorkedOutTimeOnlyWhenTheEventKeptTheTiming)
+{
+    struct Case
+    {
+        quint8 event;
+        bool kept;
+    };
+    for (const Case c : {Case{0x02, true}, Case{0x04, false}, Case{0x01, false}}) {
+        RecordedTest test = RecordedTest::ramp(2, 0, 40);
+        test.scans[21].eventBefore = c.event;
+        DownloadBench bench(test.image());
+        bench.options.tidy = true;
+        bench.chooseName("run");
+        bench.download();
+        ASSERT_EQ(bench.downloader.ending(), DataDownload::Ending::Complete) << int(c.event);
+
+        const QStringList tidy = bench.lines(Tidy);
+        const QStringList csv = bench.lines("run.CSV");
+        int computed = 0;
+        int untimed = 0;
+        for (qsizetype i = 1; i < tidy.size(); ++i) {
+            const QStringList cells = CsvSheet::cells(tidy[i]);
+            const qint64 scan = cells[0].toLongLong();
+            if (cells[2] == "1")
+                ++computed;
+            if (cells[1].isEmpty())
+                ++untimed;
+            if (cells[1].isEmpty())
+                continue;
+            // The oracle: the test's start plus whole periods.
+            const QDateTime expected = test.start().addSecs((scan - 1) * test.periodSeconds);
+            EXPECT_EQ(QDateTime::fromString(cells[1], Qt::ISODate), expected) << tidy[i].toStdString();
+        }
+        // The scans the spreadsheet leaves without a time, by its own rule.
+        const qsizetype later = csv.filter(QRegularExpression("^\\d+,,")).size();
+        EXPECT_GT(later, 5);
+        EXPECT_EQ(computed, c.kept ? later : 0) << int(c.event);
+        EXPECT_EQ(untimed, c.kept ? 0 : later) << int(c.event);
+        // The viewer gives the spreadsheet's rows the same times.
+        const DownloadRead parts = DownloadTableReader().read(bench.folder() + "/run.CSV");
+        ASSERT_FALSE(parts.refused) << parts.message.toStdString();
+        EXPECT_EQ(parts.table.allTimed(), c.kept) << int(c.event);
+        EXPECT_EQ(parts.table.computedCount(), c.kept ? later : 0) << int(c.event);
+        const DownloadRead tidyRead = DownloadTableReader().read(bench.folder() + "/" + Tidy);
+        for (qsizetype row = 0; c.kept && row < parts.table.rowCount(); ++row)
+            EXPECT_EQ(parts.table.utcMs(row), tidyRead.table.utcMs(row)) << "row " << row;
+
+        const QJsonObject times = jsonFile(bench.folder() + "/run.json")["times"].toObject();
+        EXPECT_EQ(times["computedScans"].toInteger(), computed);
+        EXPECT_EQ(times["untimedScans"].toInteger(), untimed);
+        EXPECT_TRUE(times["reason"].toString().contains(c.kept ? "worked out from the start" : "may have changed"))
+            << times["reason"].toString().toStdString();
+    }
+}
+
+// The tidy times carry the logger's zone only when the PC's zone for the
+// test's start agrees; otherwise they carry none, and the metadata says so
+// with both offsets.
+TEST(TidyExport, OffsetIsStatedOnlyWhenTheLoggerAndThePcAgree)
+{
+    struct Case
+    {
+        int pcOffset;
+        const char *suffix;
+    };
+    for (const Case c : {Case{0, "+00:00"}, Case{3600, ""}}) {
+        const RecordedTest test = RecordedTest::ramp(2, 0, 10);
+        DownloadBench bench(test.image());
+        bench.options.tidy = true;
+        DataDownload::Hooks hooks = bench.connection.downloadHooks();
+        hooks.fileOptions = [&bench] { return bench.options; };
+        hooks.utcOffsetAt = [c](const QDateTime &) { return c.pcOffset; };
+        bench.downloader.setHooks(hooks);
+        bench.chooseName("run");
+        bench.download();
+
+        const QStringList first = CsvSheet::cells(bench.lines(Tidy).value(2));
+        const QString wall = test.start().toString("yyyy-MM-dd'T'HH:mm:ss");
+        EXPECT_EQ(first.value(1), wall + c.suffix) << c.pcOffset;
+        const QJsonObject json = jsonFile(bench.folder() + "/run.json");
+        const QJsonObject zones = json["timeZones"].toObject();
+        const bool agree = c.pcOffset == 0;
+        EXPECT_EQ(zones["agree"].toBool(), agree);
+        EXPECT_EQ(zones["logger"].toString(), "+00:00");
+        EXPECT_EQ(zones["pc"].toString(), agree ? "+00:00" : "+01:00");
+        EXPECT_EQ(zones["utcOffset"].isNull(), !agree);
+        EXPECT_EQ(zones["note"].isNull(), agree) << zones["note"].toString().toStdString();
+        EXPECT_EQ(json["test"].toObject()["startDate"].toString(), wall + c.suffix);
+        // The viewer reads the file back with the same instants.
+        const DownloadRead read = DownloadTableReader().read(bench.folder() + "/" + Tidy);
+        ASSERT_FALSE(read.refused) << read.message.toStdString();
+        EXPECT_TRUE(read.table.allTimed());
+    }
 }
