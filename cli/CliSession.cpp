@@ -87,11 +87,18 @@ int CliSession::connect()
     c.link.setHandshake(!m_options.noHandshake);
     c.link.baud().setAutoBaud(m_options.baud != u"9600");
     followTexts();
+    // The reader's bar starts at 0 and is set back to 0 when the read ends.
     QObject::connect(&c.headerReader, &HeaderReader::progressChanged, &c.headerReader,
                      [this](double value, int maximum) {
-                         if (value <= 0)
+                         if (value > 0) {
+                             m_progress.update(qint64(value));
+                         } else if (m_readingHeader) {
+                             m_progress.finish();
+                             m_readingHeader = false;
+                         } else {
                              m_progress.start(QStringLiteral("Reading header"), maximum, QStringLiteral("steps"));
-                         m_progress.update(qint64(value));
+                             m_readingHeader = true;
+                         }
                      });
 
     bool sequenceStarted = false;

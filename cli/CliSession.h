@@ -64,4 +64,5 @@ private:
     QString m_stopDate;
     QString m_alert;
     QString m_error;
+    bool m_readingHeader = false;
 };

@@ -24,8 +24,8 @@ void HeaderLineWriter::begin()
     m_failedAt.clear();
 }
 
-// Before a line is sent, never during: an interrupted routine leaves every
-// line either as it was or as written.
+// Before a line is written, never during: an interrupted routine leaves
+// every line either as it was or as written. Reads (a backup, a check) go on.
 bool HeaderLineWriter::stopHere(int line)
 {
     if (m_gaveUp || !m_state.interrupted)
@@ -61,7 +61,7 @@ bool HeaderLineWriter::send(const QString &letter, int line, const QString &data
 
 std::optional<QString> HeaderLineWriter::readHex(int line)
 {
-    if (stopHere(line))
+    if (m_gaveUp)
         return std::nullopt;
     const QString reply = m_transport.lineReader().fnReadHexHdra(address(line));
     if (!check(address(line)))
@@ -71,7 +71,7 @@ std::optional<QString> HeaderLineWriter::readHex(int line)
 
 std::optional<QString> HeaderLineWriter::readText(int line)
 {
-    if (stopHere(line))
+    if (m_gaveUp)
         return std::nullopt;
     const QString reply = m_transport.lineReader().fnReadBinc(address(line));
     if (!check(address(line)))

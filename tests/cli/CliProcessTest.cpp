@@ -9,6 +9,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <QThread>
+#include <QTimeZone>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -105,7 +107,62 @@ TEST(CliDemo, StatusJsonDescribesTheLogger)
     // battery-low status word.
     EXPECT_EQ(s["memory"].toObject()["usedBytes"].toInteger(), ((3000 + 1) * 6 + 1) * 2);
     EXPECT_EQ(s["battery"].toObject()["initializationsSince"].toInteger(), 3);
-    EXPECT_FALSE(s["download"].toObject()["downloaded"].toBool());
+    // Never downloaded: the fields the logger never filled are no value.
+    const QJsonObject download = s["download"].toObject();
+    EXPECT_FALSE(download["downloaded"].toBool());
+    EXPECT_TRUE(download["file"].isNull() && download["time"].isNull()) << download["file"].toString().toStdString();
+    // The status byte decoded, as the factory page's flags show it.
+    const QJsonObject flags = s["status"].toObject()["flags"].toObject();
+    EXPECT_EQ(flags["batteryLow"], QJsonValue(true));
+    EXPECT_EQ(flags["loggingDone"], QJsonValue(true));
+    EXPECT_EQ(flags["supplyLow"], QJsonValue(false));
+    EXPECT_EQ(flags["loggingActive"], QJsonValue(false));
+    // The logger's dates carry the offset of its zone.
+    EXPECT_EQ(test["utcOffset"].toString(), "+00:00");
+    EXPECT_TRUE(test["start"].toString().endsWith("+00:00")) << test["start"].toString().toStdString();
+}
+
+// A station in Berlin that never set GMT Delta: the test is stamped with
+// the PC's zone, and the tidy file's first scan is the true instant (the
+// clock of this machine, read before the test started and after it was
+// downloaded, is the oracle).
+TEST(CliDemo, DefaultSettingsInAnotherZoneGiveTrueInstants)
+{
+    CliRun cli;
+    cli.setEnvironment("TZ", "Europe/Berlin");
+    const QDateTime before = QDateTime::currentDateTimeUtc();
+    const CliRun::Result init = cli.run({"init", "--demo", "--period", "2s", "--channels", "1", "--wait", "2",
+                                         "--yes", "--json", "--quiet"});
+    ASSERT_EQ(init.exitCode, 0) << init.err.toStdString();
+    const QJsonObject written = jsonOf(init);
+    EXPECT_TRUE(written["done"].toBool());
+    const QJsonObject test = written["test"].toObject();
+    const int offset = QDateTime::currentDateTime().toTimeZone(QTimeZone("Europe/Berlin")).offsetFromUtc();
+    const QString zone = offset == 3600 ? "+01:00" : "+02:00";
+    EXPECT_TRUE(test["start"].toString().endsWith(zone)) << test["start"].toString().toStdString();
+    EXPECT_EQ(test["timeZone"].toString(), offset == 3600 ? "-01" : "-02");
+    EXPECT_TRUE(written["message"].toString().startsWith("Please disconnect the logger,"));
+    QThread::sleep(4);
+
+    const CliRun::Result download = cli.run({"download", "--demo", "--yes", "--json", "--quiet"});
+    const QDateTime after = QDateTime::currentDateTimeUtc();
+    ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
+    const QStringList tidy = fileLines(jsonOf(download)["tidy"].toString());
+    const QStringList first = tidy.filter(QRegularExpression("^1,"));
+    ASSERT_EQ(first.size(), 1) << tidy.mid(0, 4).join('\n').toStdString();
+    const QString time = first[0].section(',', 1, 1);
+    EXPECT_TRUE(time.endsWith(zone)) << time.toStdString();
+    const QDateTime instant = QDateTime::fromString(time, Qt::ISODate);
+    ASSERT_TRUE(instant.isValid()) << time.toStdString();
+    EXPECT_GE(instant.toUTC(), before.addSecs(2)) << time.toStdString();
+    EXPECT_LE(instant.toUTC(), after) << time.toStdString();
+    QFile metadata(jsonOf(download)["metadata"].toString());
+    ASSERT_TRUE(metadata.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(QJsonDocument::fromJson(metadata.readAll()).object()["timeZones"].toObject()["agree"].toBool());
+
+    // Status dates carry the same offset.
+    const QJsonObject status = jsonOf(cli.run({"status", "--demo", "--json", "--quiet"}))["test"].toObject();
+    EXPECT_TRUE(status["start"].toString().endsWith(zone)) << status["start"].toString().toStdString();
 }
 
 // The same CSV as the library's own download of the same logger, and the
@@ -388,6 +445,9 @@ TEST(CliBadInput, OneLineErrorAndTheExitCode)
         {{"status", "--baud", "4800"}, 1, "--baud must be 9600, 115200 or auto"},
         {{"header", "save"}, 1, "header needs 'save FILE' or 'load FILE'"},
         {{"status", "--port", "/dev/no-such-logger-port"}, 2, "cannot open /dev/no-such-logger-port"},
+        {{"status", "--port", "--quiet"}, 1, "--port needs a value, not the option '--quiet'"},
+        {{"status", "--demo", "--preset", "nope"}, 1, "unknown preset 'nope'; choose one of: "},
+        {{"convert", "/no/such/file.RAW"}, 1, "no such file /no/such/file.RAW"},
     };
     CliRun cli;
     for (const auto &c : cases) {
@@ -399,4 +459,88 @@ TEST(CliBadInput, OneLineErrorAndTheExitCode)
         EXPECT_TRUE(r.out.isEmpty()) << name;
     }
     EXPECT_TRUE(QDir(cli.home()).entryList({"*.CSV"}, QDir::Files).isEmpty());
+}
+
+// What a script asks of the tool itself: its version, and each command's
+// own usage line.
+TEST(CliBadInput, VersionAndEachCommandsUsage)
+{
+    CliRun cli;
+    const CliRun::Result version = cli.run({"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out.trimmed(), QStringLiteral("datalogger-cli ") + DATALOGGER_VERSION);
+    const struct {
+        const char *command;
+        const char *usage;
+    } cases[] = {
+        {"header", "Usage: datalogger-cli header save FILE | header load FILE [options]"},
+        {"convert", "Usage: datalogger-cli convert FILE.RAW [options]"},
+        {"init", "Usage: datalogger-cli init --period DURATION --channels LIST [options]"},
+    };
+    for (const auto &c : cases) {
+        const CliRun::Result help = cli.run({c.command, "--help"});
+        EXPECT_EQ(help.exitCode, 0) << c.command;
+        EXPECT_EQ(help.out.section('\n', 0, 0), QString::fromLatin1(c.usage)) << help.out.toStdString();
+    }
+}
+
+// Every command gives one JSON document with --json, its boxes in it, and
+// says when a question's safe answer refused.
+TEST(CliDemo, EveryCommandGivesOneJsonDocument)
+{
+    CliRun cli;
+    const QString file = cli.home() + "/header.txt";
+    const struct {
+        QStringList arguments;
+        int exitCode;
+    } cases[] = {
+        {{"header", "save", file}, 0},
+        {{"header", "load", file}, 4},
+        {{"stop", "--yes"}, 0},
+        {{"reset"}, 4},
+        {{"low-power"}, 0},
+        {{"init", "--period", "1m", "--channels", "1-2"}, 4},
+    };
+    for (const auto &c : cases) {
+        const CliRun::Result r = cli.run(c.arguments + QStringList{"--demo", "--json", "--quiet"});
+        const std::string name = c.arguments.join(' ').toStdString();
+        EXPECT_EQ(r.exitCode, c.exitCode) << name << r.err.toStdString();
+        QJsonParseError error;
+        const QJsonObject json = QJsonDocument::fromJson(r.out.toUtf8(), &error).object();
+        ASSERT_EQ(error.error, QJsonParseError::NoError) << name << ": " << r.out.toStdString();
+        EXPECT_EQ(json["exitCode"].toInt(), c.exitCode) << name;
+        EXPECT_EQ(json["done"].toBool(), c.exitCode == 0) << name;
+        EXPECT_TRUE(json["boxes"].isArray()) << name;
+    }
+    const CliRun::Result refused = cli.run({"init", "--demo", "--period", "1m", "--channels", "1-2", "--quiet"});
+    EXPECT_EQ(refused.exitCode, 4);
+    EXPECT_TRUE(refused.err.contains("--yes accepts the questions")) << refused.err.toStdString();
+    EXPECT_TRUE(refused.out.isEmpty());
+}
+
+// Ctrl+C during a header load stops between two lines: the tool says how
+// far it came and where the logger's own header is kept, and exits 130.
+TEST(CliDemo, InterruptedHeaderLoadNamesTheBackup)
+{
+    CliRun cli;
+    const QString file = cli.home() + "/other.txt";
+    ASSERT_EQ(cli.run({"header", "save", file, "--demo", "--preset", "downloaded", "--quiet"}).exitCode, 0);
+    const CliRun::Result r = cli.run({"header", "load", file, "--demo", "--preset", "finished", "--yes"},
+                                     "[LOAD HEADER FILE to logger memory]", [&cli](QProcess &p) {
+                                         // The backup is kept before the first line is written.
+                                         for (int i = 0; i < 600; ++i) {
+                                             if (!QDir(cli.demoDataFolder()).entryList({"*BACKUP*"}).isEmpty())
+                                                 break;
+                                             QThread::msleep(50);
+                                         }
+                                         ::kill(p.processId(), SIGINT);
+                                     });
+    ASSERT_FALSE(r.crashed) << r.err.toStdString();
+    EXPECT_EQ(r.exitCode, 130) << r.err.toStdString();
+    static const QRegularExpression stopped("The load was interrupted before (its first line|line [0-9A-F]{4}); "
+                                            "(nothing was written|the header is only partly replaced)\\.\n"
+                                            "  The logger's header as it was before is kept in (.+); load that file");
+    const QRegularExpressionMatch m = stopped.match(r.err);
+    ASSERT_TRUE(m.hasMatch()) << r.err.toStdString();
+    EXPECT_TRUE(QFile::exists(m.captured(3))) << m.captured(3).toStdString();
 }

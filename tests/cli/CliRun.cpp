@@ -31,6 +31,8 @@ CliRun::Result CliRun::run(const QStringList &arguments, const QString &cue,
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("HOME"), home());
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home() + QStringLiteral("/.config"));
+    for (const QString &name : m_environment.keys())
+        environment.insert(name, m_environment.value(name));
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(DATALOGGER_CLI_PATH), arguments);
     Result result;

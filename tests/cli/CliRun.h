@@ -28,6 +28,8 @@ public:
     QString imageFile() const;
     void saveImage(const LoggerImage &image) const;
     QString demoDataFolder() const;
+    // An environment variable of every run (TZ, say).
+    void setEnvironment(const QString &name, const QString &value) { m_environment.insert(name, value); }
 
     // Runs it to the end. whileRunning is called once stderr has shown a
     // line containing `cue`, with the process still running.
@@ -36,6 +38,7 @@ public:
 
 private:
     QTemporaryDir m_home;
+    QProcessEnvironment m_environment;
 };
 
 // datalogger-sim serving an image file on a pseudo-terminal.
@@ -46,6 +49,7 @@ public:
     ~SimOnPty();
     // Empty when the simulator found no pseudo-terminal.
     QString device() const { return m_device; }
+    qint64 processId() const { return m_sim.processId(); }
 
 private:
     QProcess m_sim;
