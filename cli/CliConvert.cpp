@@ -22,6 +22,12 @@ int CliConvert::run(const CliOptions &options, CliDialogs &dialogs)
     const RawDownloadFile raw = RawDownloadFile::read(path);
     if (!raw.refusal.isEmpty()) {
         std::fprintf(stderr, "datalogger-cli: %s: %s\n", qPrintable(path), qPrintable(raw.refusal));
+        if (options.json)
+            CliOutput::printJson(QJsonObject{{"command", QStringLiteral("convert")},
+                                             {"done", false},
+                                             {"written", false},
+                                             {"error", raw.refusal},
+                                             {"exitCode", ExitCode::Refused}});
         return ExitCode::Refused;
     }
     if (!options.out.isEmpty() && !QDir().mkpath(options.out)) {
@@ -42,6 +48,7 @@ int CliConvert::run(const CliOptions &options, CliDialogs &dialogs)
     const int code = !outcome.written ? ExitCode::Refused : cutShort ? ExitCode::RawCutShort : ExitCode::Done;
     if (options.json) {
         CliOutput::printJson(QJsonObject{{"command", QStringLiteral("convert")},
+                                         {"done", code == ExitCode::Done},
                                          {"written", outcome.written},
                                          {"csv", outcome.written ? outcome.baseName + QStringLiteral(".CSV") : QString()},
                                          {"cutShort", cutShort},

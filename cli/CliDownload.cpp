@@ -110,7 +110,9 @@ int CliDownload::run(CliSession &session, const CliOptions &options, CliDialogs 
     if (!started) {
         const int code = interrupted || dialogs.refused() ? ExitCode::Refused : ExitCode::LinkFailure;
         if (options.json)
-            CliOutput::printJson(QJsonObject{{"ending", endingName(DataDownload::Ending::NotStarted)},
+            CliOutput::printJson(QJsonObject{{"command", QStringLiteral("download")},
+                                             {"done", false},
+                                             {"ending", endingName(DataDownload::Ending::NotStarted)},
                                              {"exitCode", code},
                                              {"boxes", dialogs.boxes()}});
         return code;
@@ -120,6 +122,8 @@ int CliDownload::run(CliSession &session, const CliOptions &options, CliDialogs 
     const bool complete = ending == DataDownload::Ending::Complete;
     const QString base = c.download.baseName() + (complete ? QString() : DownloadFiles::AbortedSuffix);
     const QJsonObject result{
+        {"command", QStringLiteral("download")},
+        {"done", complete},
         {"ending", endingName(ending)},
         {"csv", fileValue(base + QStringLiteral(".CSV"))},
         {"raw", fileValue(base + QStringLiteral(".RAW"))},
@@ -131,6 +135,7 @@ int CliDownload::run(CliSession &session, const CliOptions &options, CliDialogs 
         {"resumedFrom", fileValue(c.download.resumedFrom())},
         {"interrupted", interrupted},
         {"exitCode", exitCodeOf(ending)},
+        {"boxes", dialogs.boxes()},
     };
     if (options.json) {
         CliOutput::printJson(result);

@@ -263,12 +263,19 @@ TEST(CliDemo, RealtimeCountPrintsJsonLines)
     for (const QString &line : lines) {
         const QJsonObject reading = QJsonDocument::fromJson(line.toUtf8()).object();
         EXPECT_EQ(reading["mode"].toString(), "counts");
+        // The PC's time with its offset, as the tidy file writes times.
+        EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3}[+-]\\d\\d:\\d\\d$")
+                        .match(reading["time"].toString())
+                        .hasMatch())
+            << reading["time"].toString().toStdString();
         const QJsonArray channels = reading["channels"].toArray();
         ASSERT_EQ(channels.size(), 8) << line.toStdString();
         for (int i = 0; i < channels.size(); ++i) {
             const QJsonObject channel = channels[i].toObject();
             EXPECT_EQ(channel["channel"].toInt(), i + 1);
             EXPECT_EQ(channel["value"].toDouble(), channel["count"].toInt());
+            // The unit of the mode, not the channel's engineering unit.
+            EXPECT_EQ(channel["units"].toString(), "counts");
             EXPECT_GE(channel["count"].toInt(), 0);
             EXPECT_LE(channel["count"].toInt(), 4095);
         }
@@ -543,4 +550,41 @@ TEST(CliDemo, InterruptedHeaderLoadNamesTheBackup)
     const QRegularExpressionMatch m = stopped.match(r.err);
     ASSERT_TRUE(m.hasMatch()) << r.err.toStdString();
     EXPECT_TRUE(QFile::exists(m.captured(3))) << m.captured(3).toStdString();
+}
+
+// A RAW file written again as a CSV without the logger; one cut short (the
+// PC died mid-download) is written as far as it goes, with its own exit
+// code and a line that says so. A download's progress in a log file is a
+// few lines, none of them a bar left at nought.
+TEST(CliDemo, ConvertSaysWhenTheRawFileIsCutShort)
+{
+    CliRun cli;
+    cli.saveImage(RecordedTest::ramp(2, 0, 200).image());
+    const CliRun::Result download = cli.run({"download", "--demo", "--raw", "--json"});
+    ASSERT_EQ(download.exitCode, 0) << download.err.toStdString();
+    const QStringList progress = download.err.split('\n').filter(QRegularExpression("^(Reading header|Downloading)"));
+    EXPECT_LE(progress.size(), 4) << download.err.toStdString();
+    EXPECT_TRUE(progress.filter(QRegularExpression(": 0 of ")).isEmpty()) << download.err.toStdString();
+
+    const QString raw = jsonOf(download)["raw"].toString();
+    const QString out = cli.home() + "/converted";
+    const CliRun::Result whole = cli.run({"convert", raw, "--out", out, "--json"});
+    EXPECT_EQ(whole.exitCode, 0) << whole.err.toStdString();
+    EXPECT_FALSE(jsonOf(whole)["cutShort"].toBool());
+
+    QFile file(raw);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray bytes = file.readAll();
+    file.close();
+    const QString cut = cli.home() + "/cut.RAW";
+    QFile half(cut);
+    ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+    // The data lines come last, after the header's: cut among them.
+    half.write(bytes.left(bytes.lastIndexOf("\r\n", bytes.size() * 19 / 20) + 2));
+    half.close();
+    const CliRun::Result r = cli.run({"convert", cut, "--out", out, "--json"});
+    EXPECT_EQ(r.exitCode, 6) << r.err.toStdString();
+    EXPECT_TRUE(r.err.contains(cut + " is cut short: data read up to")) << r.err.toStdString();
+    EXPECT_TRUE(jsonOf(r)["cutShort"].toBool());
+    EXPECT_TRUE(QFile::exists(jsonOf(r)["csv"].toString())) << r.out.toStdString();
 }

@@ -6,6 +6,7 @@
 #include "ui_frmComm.h"
 
 #include "platform/PortNames.h"
+#include "tests/support/ScopedTimeZone.h"
 
 #include <QDir>
 #include <QFile>
@@ -108,10 +109,26 @@ TEST_F(Startup, JunkInTheStoreFallsBackToDefaults)
     EXPECT_EQ(window->state().commPortNum, 0);
     EXPECT_EQ(window->state().waitSeconds, 15);
     EXPECT_EQ(window->ui().txtWaits->text(), "15");
-    EXPECT_EQ(window->state().gmtDelta, 0);
+    // No usable GMT Delta: the PC's own zone (UTC here).
+    EXPECT_EQ(window->state().gmtDelta, -QDateTime::currentDateTime().offsetFromUtc() / 3600);
     EXPECT_EQ(window->state().loggerBaud, "9600,N,8,1");
     EXPECT_FALSE(window->ui().chkRAW->isChecked());
     EXPECT_TRUE(window->ui().chkTidy->isChecked());
+}
+
+// A PC in Berlin whose operator never set GMT Delta: the field and the GMT
+// clock follow the PC's zone, not GMT.
+TEST_F(Startup, NeverSetGmtDeltaIsThePcsZone)
+{
+    const ScopedTimeZone berlin("Europe/Berlin");
+    QDir().mkpath(dataFolder);
+    store("DefaultPath", dataFolder);
+    dialogs.expect("Startup");
+    load();
+    const int expected = -QDateTime::currentDateTime().offsetFromUtc() / 3600;
+    EXPECT_NE(expected, 0);
+    EXPECT_EQ(window->state().gmtDelta, expected);
+    EXPECT_EQ(window->ui().TxtGMTDelta->text(), QString::number(expected));
 }
 
 TEST_F(Startup, StoredPortIsSelectedButNotOpenedUntilLogOn)
