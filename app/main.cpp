@@ -57,6 +57,7 @@ int main(int argc, char **argv)
     FrmStartup window(loop, dialogs, printer, *settings, connection, options.windowOptions());
     dialogs.setParentWindow(&window);
     printer.setParentWindow(&window);
+    printer.setPdfFolder([&window] { return window.state().defaultPath; });
     if (demo)
         DemoMenu::add(window, *demo);
     window.show();

@@ -9,6 +9,7 @@
 #include "link/LoggerBusy.h"
 #include "logger/FunctionsSubs.h"
 #include "logger/LoggerConnection.h"
+#include "logger/LoggingStop.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 
@@ -21,7 +22,6 @@
 namespace {
 
 const QString Cr = QStringLiteral("\r");
-const QString CrLf = QStringLiteral("\r\n");
 
 } // namespace
 
@@ -110,19 +110,7 @@ void CalDataTab::CmdPerfCal_Click()
 // operator stops it first, or nothing happens.
 bool CalDataTab::stopLoggingAccepted()
 {
-    const int answer = m_p.dialogs.Message_Box(
-        QStringLiteral("Logging is enabled.") + CrLf + QStringLiteral("Logging must be turned off before continuing.")
-            + Cr + QStringLiteral("You must re-initialize the logger to continue logging!") + Cr
-            + QStringLiteral("Download data if necessary!") + CrLf + CrLf
-            + QStringLiteral("Do you want to turn off logging now?"),
-        Dialogs::OkCancel, QStringLiteral("Stop Logging?"));
-    if (answer == Dialogs::Cancel)
-        return false;
-    m_p.dialogs.beep();
-    if (m_p.dialogs.Message_Box(QStringLiteral("Do you really want to stop the logger?"),
-                                int(Dialogs::YesNo) | Dialogs::Question | Dialogs::DefaultButton2,
-                                QStringLiteral("Stop for Calibration?"))
-        != Dialogs::Yes)
+    if (!LoggingStop::operatorAgrees(m_p.dialogs, QStringLiteral("Stop for Calibration?")))
         return false;
     bool stopped = false;
     LoggerBusy::runCommand(m_p.connection.link.sequences(), m_p.dialogs, [this, &stopped] {

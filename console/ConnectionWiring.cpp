@@ -202,6 +202,29 @@ void ConnectionWiring::wireStatusByte()
     connect(comm.cmdSoftReset, &QPushButton::clicked, sb, &StatusByteCommands::subSoftReset);
 }
 
+// The Data Logger tab is on top while the header is read: its own bar and
+// messages show how far the read has gone.
+void ConnectionWiring::headerReadingChanged(bool reading)
+{
+    Ui::FrmStartup &ui = m_w.ui;
+    m_headerReading = reading;
+    ui.lblProgressBarDataCaption->setText(reading ? QStringLiteral("Header Progress")
+                                                  : QStringLiteral("Download Progress"));
+    ui.ProgressBarData->setValue(0);
+    if (reading)
+        showHeaderProgress(0, 1);
+    else if (!m_c.header.headerValid)
+        m_w.view.showHeaderNotRead();
+}
+
+void ConnectionWiring::showHeaderProgress(double value, int maximum)
+{
+    Ui::FrmStartup &ui = m_w.ui;
+    ui.ProgressBarData->setMaximum(qMax(1, maximum));
+    ui.ProgressBarData->setValue(int(value));
+    m_w.view.showHeaderReading(int(100.0 * value / qMax(1, maximum)));
+}
+
 void ConnectionWiring::wireHeaderRead()
 {
     Ui::FrmStartup &ui = m_w.ui;
@@ -209,10 +232,13 @@ void ConnectionWiring::wireHeaderRead()
     connect(reader, &HeaderReader::messageLine, ui.LblMessage3, &QLabel::setText);
     connect(reader, &HeaderReader::dataLoggerTabSelected, this,
             [&ui] { ui.SSTab1->setCurrentIndex(MainTab::DataLogger); });
-    connect(reader, &HeaderReader::progressChanged, this, [&ui](double value, int maximum) {
+    connect(reader, &HeaderReader::progressChanged, this, [this, &ui](double value, int maximum) {
         ui.ProgressBar1->setMaximum(qMax(1, maximum));
         ui.ProgressBar1->setValue(int(value));
+        if (m_headerReading)
+            showHeaderProgress(value, maximum);
     });
+    connect(reader, &HeaderReader::readingChanged, this, &ConnectionWiring::headerReadingChanged);
     connect(reader, &HeaderReader::channelLabelsChanged, this, [&ui](const QStringList &labels) {
         QLabel *channels[] = {ui.lblActCh1, ui.lblActCh2, ui.lblActCh3, ui.lblActCh4,
                               ui.lblActCh5, ui.lblActCh6, ui.lblActCh7, ui.lblActCh8};

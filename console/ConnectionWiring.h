@@ -46,10 +46,13 @@ private:
     void wireDebugSwitches();
     void wireStatusByte();
     void wireHeaderRead();
+    void headerReadingChanged(bool reading);
+    void showHeaderProgress(double value, int maximum);
     void wireCapture();
     void wireButtons();
     void onLoggerLost();
 
     LoggerConnection &m_c;
     Windows m_w;
+    bool m_headerReading = false;
 };

@@ -12,6 +12,7 @@
 #include "console/BatteryInstalledCommand.h"
 #include "console/DefaultCalibrationCommand.h"
 #include "console/DownloadCommand.h"
+#include "console/StopLoggingCommand.h"
 #include "console/DownloadWiring.h"
 #include "console/InitializeCommand.h"
 #include "console/SavedSetup.h"
@@ -110,6 +111,7 @@ FrmStartup::FrmStartup(EventLoop &loop, Dialogs &dialogs, Printer &printer, Sett
                                                  *m_setupRules, m_setup, *m_startup,
                                                  [this] { hideCalibrationWindow(); }});
     auto *download = new DownloadCommand({*m_ui, *m_comm, *m_statusView, connection, dialogs}, this);
+    new StopLoggingCommand(*m_ui->CmdStopLogging, connection, dialogs, this);
     new DownloadWiring(connection, {*this, *m_ui, *m_comm, *m_statusView, m_setup, m_state, dialogs});
     m_access = new AccessControl({*m_ui, m_state, m_settings, dialogs, *m_comm}, this);
     m_levelPasswords = new LevelPasswords(*m_ui, m_state, m_settings, this);
@@ -119,7 +121,6 @@ FrmStartup::FrmStartup(EventLoop &loop, Dialogs &dialogs, Printer &printer, Sett
     addPhRemoteDisplay(connection);
     addFactoryPage(loop, connection, [download] { download->CmdDownload_Click(); });
     addPrinting();
-    disableControlsStillToCome();
 }
 
 // The communications window's factory page, and the header data file commands
@@ -139,19 +140,6 @@ void FrmStartup::addFactoryPage(EventLoop &loop, LoggerConnection &connection,
          [this] { return m_state.defaultPath; }, std::move(download)},
         this);
     connect(m_comm.get(), &frmComm::LblRxdClicked, m_factoryWiring, &FactoryPageWiring::takeReceivedText);
-}
-
-void FrmStartup::disableControlsStillToCome()
-{
-    // What these do is still to be built; until it is, they must not look as
-    // if they worked. The change that builds one enables it.
-    const Ui::FrmStartup &ui = *m_ui;
-    QWidget *const waiting[] = {
-        // The stop-logging flow.
-        ui.CmdStopLogging,
-    };
-    for (QWidget *control : waiting)
-        control->setEnabled(false);
 }
 
 // Initialize opens the pH remote display window when the Setup tab's box is

@@ -95,7 +95,6 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void disableControlsStillToCome();
     void addKeyboardAccess(LoggerConnection &connection);
     void addPhRemoteDisplay(LoggerConnection &connection);
     void addRealTime(EventLoop &loop, LoggerConnection &connection);

@@ -5,6 +5,7 @@
 #include "console/ClockDisplay.h"
 #include "console/DefaultsTab.h"
 #include "console/DownloadCommand.h"
+#include "console/MainTab.h"
 #include "console/MainWindowState.h"
 #include "console/ScanPeriodRules.h"
 #include "console/SetupRules.h"
@@ -182,8 +183,25 @@ TestSetup InitializeCommand::testSetup() const
 
 void InitializeCommand::upload()
 {
-    m_p.ui.SSTab1->setEnabled(false);
-    m_p.connection.initializer.setSetup(testSetup());
-    m_p.connection.initializer.subInitLogger();
-    m_p.ui.SSTab1->setEnabled(true);
+    Ui::FrmStartup &ui = m_p.ui;
+    ui.SSTab1->setEnabled(false);
+    // The initialization ends by telling the operator to reconnect the
+    // logger: that text goes to the message line of the Waiting tab, which is
+    // brought up, as the logger is to be reconnected and read again.
+    LoggerInitializer &initializer = m_p.connection.initializer;
+    QString closing;
+    bool done = false;
+    const QMetaObject::Connection message = connect(&initializer, &LoggerInitializer::messageLine, this,
+                                                    [&closing](const QString &text) { closing = text; });
+    const QMetaObject::Connection progress = connect(&initializer, &LoggerInitializer::headerProgressSet, this,
+                                                     [&done](int value) { done = value == 1; });
+    initializer.setSetup(testSetup());
+    initializer.subInitLogger();
+    disconnect(message);
+    disconnect(progress);
+    ui.SSTab1->setEnabled(true);
+    if (done) {
+        ui.LblMessage3->setText(closing.trimmed());
+        ui.SSTab1->setCurrentIndex(MainTab::Waiting);
+    }
 }

@@ -209,6 +209,13 @@ QList<QLabel *> LoggerStatusView::valueLabels() const
             m_ui->LblRdDownloadStat, m_ui->LblRdDownloadTime};
 }
 
+void LoggerStatusView::showHeaderReading(int percent)
+{
+    m_ui->lblHeaderMessage1->setText(QStringLiteral("READING HEADER"));
+    m_ui->lblHeaderMessage2->setText(QStringLiteral("Please Wait"));
+    m_ui->lblHeaderMessage3->setText(QStringLiteral("%1% read").arg(percent));
+}
+
 void LoggerStatusView::showHeaderNotRead()
 {
     for (QLabel *label : valueLabels()) {

@@ -78,6 +78,8 @@ public:
     void cmdLgrStatus_Click();
     // A new connection: every figure is blanked until the header is read.
     void showHeaderNotRead();
+    // While the header is read, in place of "HEADER NOT READ".
+    void showHeaderReading(int percent);
     // The last-download labels from the header's download time and file name.
     void showDownloadState();
 

@@ -79,6 +79,7 @@ void HeaderReader::subReadHeader()
 {
     Q_EMIT messageLine(QStringLiteral("Downloading Logger Header Data"));
     Q_EMIT dataLoggerTabSelected();
+    Q_EMIT readingChanged(true);
     m_state.stLastLine.clear();
     m_header.headerValid = false;
     m_state.commAbort = false;
@@ -89,8 +90,10 @@ void HeaderReader::subReadHeader()
 
     if (!readIdentity(pass))
         return fail(pass);
-    if (!seriesCheck(pass))
+    if (!seriesCheck(pass)) {
+        Q_EMIT readingChanged(false);
         return;
+    }
     if (!readTestLines(pass) || !readDownloadFile(pass))
         return fail(pass);
     for (int index = 0; index < pass.header.channelBlocks(); ++index) {
@@ -258,6 +261,7 @@ void HeaderReader::finish(Pass &pass)
         Q_EMIT messageLine(QStringLiteral("Header Data Downloaded--Re-connect Logger to Update"));
     m_state.commAbort = false;
     Q_EMIT progressChanged(0.0, pass.maximum);
+    Q_EMIT readingChanged(false);
     if (m_hooks.subLoggerPresent)
         m_hooks.subLoggerPresent();
     QStringList labels;
@@ -269,6 +273,7 @@ void HeaderReader::finish(Pass &pass)
 void HeaderReader::fail(const Pass &pass)
 {
     Q_EMIT progressChanged(0.0, pass.maximum);
+    Q_EMIT readingChanged(false);
     m_header.headerValid = false;
     m_state.commAbort = false;
     if (m_hooks.connectionCheck)

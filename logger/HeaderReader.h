@@ -75,6 +75,8 @@ Q_SIGNALS:
     void dataLoggerTabSelected();
     // The header progress bar: value of maximum; 0 when reset.
     void progressChanged(double value, int maximum);
+    // A whole header read began (true) or ended, read or not (false).
+    void readingChanged(bool reading);
     void monitorFrameEnabled();
     // The header-notes field.
     void headerNotesShown(const QString &text);

@@ -15,4 +15,10 @@ public:
     // declined or the link failed. `action` names what would corrupt the
     // test, such as "Loading a header file".
     static bool stopped(LoggerConnection &connection, Dialogs &dialogs, const QString &action);
+
+    // The two questions before an operator stops a test: "Stop Logging?"
+    // (OK/Cancel), then a beep and "Do you really want to stop the logger?"
+    // under `confirmTitle` (Yes/No, No the default). True when both were
+    // answered to stop.
+    static bool operatorAgrees(Dialogs &dialogs, const QString &confirmTitle);
 };

@@ -1,15 +1,14 @@
 #include "platform/qt/QtPrinter.h"
 
+#include "platform/qt/PageFit.h"
+
 #include <QDir>
 #include <QFontDatabase>
-#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QImage>
-#include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
-#include <QStandardPaths>
 
 QtPrinter::QtPrinter(QWidget *parent)
     : m_parent(parent)
@@ -42,16 +41,12 @@ double QtPrinter::fontSize() const
 void QtPrinter::setFontName(const QString &name)
 {
     m_font.setFamily(availableFamily(name));
-    if (m_painter)
-        m_painter->setFont(m_font);
 }
 
 void QtPrinter::setFontSize(double points)
 {
     if (points > 0)
         m_font.setPointSizeF(points);
-    if (m_painter)
-        m_painter->setFont(m_font);
 }
 
 bool QtPrinter::showPrintDialog(const QString &title)
@@ -62,14 +57,14 @@ bool QtPrinter::showPrintDialog(const QString &title)
     if (!m_fileForUnattended.isEmpty()) {
         printer->setOutputFormat(QPrinter::PdfFormat);
         printer->setOutputFileName(m_fileForUnattended);
+        printer->setPageSize(m_paperForUnattended);
         m_printer = std::move(printer);
         return true;
     }
     if (QPrinterInfo::availablePrinters().isEmpty()) {
         // No printer: the dialog starts on its PDF file.
-        const QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
         printer->setOutputFormat(QPrinter::PdfFormat);
-        printer->setOutputFileName(QDir(folder).filePath(title + QStringLiteral(".pdf")));
+        printer->setOutputFileName(proposedPdfPath(title));
     }
     QPrintDialog dialog(printer.get(), m_parent);
     dialog.setWindowTitle(title);
@@ -80,101 +75,47 @@ bool QtPrinter::showPrintDialog(const QString &title)
     return true;
 }
 
-void QtPrinter::printToFile(const QString &pdfPath)
+void QtPrinter::printToFile(const QString &pdfPath, const QPageSize &paper)
 {
     m_fileForUnattended = pdfPath;
+    m_paperForUnattended = paper;
 }
 
-// The painter starts with the first thing printed; without a dialog before,
-// on the system's default printer.
-bool QtPrinter::begin()
+// A fresh account may lack a Documents folder; the data folder exists, as
+// the program made sure at start-up.
+QString QtPrinter::proposedPdfPath(const QString &title) const
 {
-    if (m_painter)
-        return true;
-    if (!m_printer)
-        m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
-    auto painter = std::make_unique<QPainter>();
-    if (!painter->begin(m_printer.get())) {
-        m_printer.reset();
-        return false;
-    }
-    m_painter = std::move(painter);
-    m_painter->setFont(m_font);
-    m_line = 0;
-    m_column = 1;
-    m_pageFull = false;
-    return true;
-}
-
-void QtPrinter::startPendingPage()
-{
-    if (!m_pageFull)
-        return;
-    m_printer->newPage();
-    m_line = 0;
-    m_column = 1;
-    m_pageFull = false;
-}
-
-double QtPrinter::charWidth() const
-{
-    const QFontMetricsF metrics(m_font, m_printer.get());
-    const double average = metrics.averageCharWidth();
-    return average > 0 ? average : metrics.horizontalAdvance(u'0');
-}
-
-double QtPrinter::lineSpacing() const
-{
-    return QFontMetricsF(m_font, m_printer.get()).lineSpacing();
-}
-
-double QtPrinter::pageHeight() const
-{
-    return m_printer->pageLayout().paintRectPixels(m_printer->resolution()).height();
+    QString folder = m_pdfFolder ? m_pdfFolder() : QString();
+    if (folder.isEmpty() || !QDir(folder).exists())
+        folder = QDir::homePath();
+    return QDir(folder).filePath(title + QStringLiteral(".pdf"));
 }
 
 void QtPrinter::printAt(int column, const QString &text)
 {
-    if (!begin())
-        return;
-    column = qMax(column, 1);
-    if (column < m_column)
-        newLine();
-    startPendingPage();
-    const QFontMetricsF metrics(m_font, m_printer.get());
-    const QPointF baseline((column - 1) * charWidth(), m_line * lineSpacing() + metrics.ascent());
-    m_painter->drawText(baseline, text);
-    m_column = column + int(text.size());
+    m_document.printAt(column, text);
 }
 
 void QtPrinter::newLine()
 {
-    if (!begin())
-        return;
-    startPendingPage();
-    ++m_line;
-    m_column = 1;
-    if ((m_line + 1) * lineSpacing() > pageHeight())
-        m_pageFull = true;
+    m_document.newLine();
 }
 
 void QtPrinter::printImage(const QImage &image)
 {
-    if (!begin())
-        return;
-    if (m_line > 0 || m_column > 1)
-        m_pageFull = true;
-    startPendingPage();
-    const QRect page = m_printer->pageLayout().paintRectPixels(m_printer->resolution());
-    const QImage scaled = image.scaled(page.size(), Qt::KeepAspectRatio, Qt::SmoothTransformation);
-    m_painter->drawImage(QPointF(0, 0), scaled);
-    m_pageFull = true;
+    m_document.addImage(image);
 }
 
+// The document goes to the printer whole: its widest line picks the
+// orientation and the font size. Without a dialog before, it goes to the
+// system's default printer.
 void QtPrinter::endDoc()
 {
-    if (m_painter)
-        m_painter->end();
-    m_painter.reset();
+    if (!m_document.isEmpty()) {
+        if (!m_printer)
+            m_printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        PageFit::paint(*m_printer, m_font, m_document.lines());
+    }
+    m_document.clear();
     m_printer.reset();
 }

@@ -66,12 +66,29 @@ TEST_F(Initialize, ComposedSetupIsUploadedAndTheReconnectedLoggerShowsIt)
     EXPECT_TRUE(wire.contains("d0410#0078")) << "period 120 s, as a hex word: " << wire.toStdString();
     EXPECT_TRUE(wire.contains("|l|")) << "logging switched on";
     EXPECT_TRUE(ui().SSTab1->isEnabled());
+    // The closing instruction is where the operator looks.
+    EXPECT_EQ(ui().SSTab1->currentIndex(), MainTab::Waiting);
+    EXPECT_TRUE(ui().LblMessage3->text().startsWith("Please disconnect the logger,\r\ncheck for first blink"))
+        << ui().LblMessage3->text().toStdString();
 
     logger.unplug();
     settle();
     logger.plugIn();
+    // While the header is read, the Data Logger tab shows how far it has got.
+    LoggerStatusView &view = window->statusView();
+    bool progressShown = false;
+    QObject::connect(ui().ProgressBarData, &QProgressBar::valueChanged, window.get(), [&](int value) {
+        progressShown = progressShown
+            || (value > 0 && ui().SSTab1->currentIndex() == MainTab::DataLogger
+                && view.ui().lblHeaderMessage1->text() == "READING HEADER"
+                && view.ui().lblHeaderMessage3->text().endsWith("% read")
+                && ui().lblProgressBarDataCaption->text() == "Header Progress");
+    });
     settle(40);
+    EXPECT_TRUE(progressShown);
     ASSERT_TRUE(connection.header.headerValid);
+    EXPECT_EQ(view.ui().lblHeaderMessage1->text(), "");
+    EXPECT_EQ(ui().lblProgressBarDataCaption->text(), "Download Progress");
     EXPECT_EQ(window->statusView().ui().LblRdSamplePeriod->text(), "00:02:00");
     EXPECT_TRUE(logger.isLogging());
 }

@@ -103,7 +103,7 @@ TEST_F(WindowControls, ControlsStillToComeStayDisabledAfterLogOn)
 {
     const Ui::FrmStartup &ui = window->ui();
     for (QWidget *control : std::initializer_list<QWidget *>{
-             ui.CmdStopLogging, ui.OptUseLast, ui.cmdSetDates}) {
+             ui.OptUseLast, ui.cmdSetDates}) {
         EXPECT_FALSE(control->isEnabled()) << control->objectName().toStdString();
     }
     EXPECT_TRUE(ui.OptMins->isChecked()) << "the stored unit is still shown";
@@ -111,7 +111,7 @@ TEST_F(WindowControls, ControlsStillToComeStayDisabledAfterLogOn)
     // Neither changing tabs nor the Defaults tab's round trip wakes them.
     window->ui().SSTab1->setCurrentIndex(MainTab::Defaults);
     window->ui().SSTab1->setCurrentIndex(MainTab::Setup);
-    EXPECT_FALSE(ui.CmdStopLogging->isEnabled());
+    EXPECT_TRUE(ui.CmdStopLogging->isEnabled()) << "Stop Logging works, so it is offered";
     EXPECT_TRUE(ui.chkRemoteDisplay->isEnabled()) << "Initialize reads it, so it is offered";
     EXPECT_TRUE(ui.CmdInitialize->isEnabled()) << "Initialize works, so it is offered";
     EXPECT_TRUE(ui.cmdLgrStatus->isEnabled()) << "Reload works, so it is offered";
