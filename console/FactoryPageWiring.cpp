@@ -10,6 +10,7 @@
 #include "logger/FactoryPageCommands.h"
 #include "logger/HeaderFileCommands.h"
 #include "logger/LoggerConnection.h"
+#include "logger/LoggingStop.h"
 #include "ui_FactoryPage.h"
 
 FactoryPageWiring::FactoryPageWiring(const Parts &parts, QObject *parent)
@@ -106,7 +107,12 @@ void FactoryPageWiring::wireManualWrites()
     onButton(ui.cmdWrtBin, [this, &ui] {
         m_commands->writeHeaderHex(ui.txtMem->text(), ui.TxtTexttoSend->text(), ui.cmdWrtBin->text());
     });
-    onButton(ui.cmdClearData, [this] { m_commands->clearData(); });
+    // Zeros over recorded scans: never into a running test, never unasked.
+    onButton(ui.cmdClearData, [this] {
+        if (LoggingStop::stopped(m_p.connection, m_p.dialogs, QStringLiteral("Clearing the data memory"))
+            && m_commands->clearDataConfirmed())
+            m_commands->clearData();
+    });
     onButton(ui.cmdWriteHeaderNotes, [this, &ui] {
         m_commands->writeHeaderNotes(ui.txtHeaderNotes->toPlainText());
     });

@@ -73,6 +73,16 @@ bool FactoryPageCommands::refused(const QString &addressField, const QString &ca
     return false;
 }
 
+bool FactoryPageCommands::clearDataConfirmed()
+{
+    return m_dialogs.Message_Box(QStringLiteral("This writes zeros over the data memory from 000000h to 001000h:")
+                                     + QStringLiteral("\rthe scans recorded there are lost.\r\r")
+                                     + QStringLiteral("Do you want to clear the data now?"),
+                                 int(Dialogs::OkCancel) | Dialogs::Exclamation | Dialogs::DefaultButton2,
+                                 QStringLiteral("ClearDATA to 1000h"))
+        == Dialogs::Ok;
+}
+
 int FactoryPageCommands::clearData()
 {
     static const QString zeros(32, QLatin1Char('0'));

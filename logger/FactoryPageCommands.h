@@ -35,6 +35,8 @@ public:
     // Zeros into data lines 000000 to 001000; the number of lines written
     // before the first that failed.
     int clearData();
+    // The question before clearData(), Cancel the default.
+    bool clearDataConfirmed();
     // The notes page; false when the link gave up on a line.
     bool writeHeaderNotes(const QString &notes);
 

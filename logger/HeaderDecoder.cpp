@@ -196,9 +196,23 @@ QString HeaderDecoder::calDueDate(const QString &field)
     return date.isValid() ? date.toString(QStringLiteral("yyyy/MM/dd")) : BlankDueDate;
 }
 
+namespace {
+
+// What a notes page holds when nothing was ever written to it.
+bool unwrittenPage(const QString &raw)
+{
+    static const QString fillers = QStringLiteral(" x") + QChar(0) + QChar(0xFF);
+    return std::all_of(raw.begin(), raw.end(), [](QChar c) { return fillers.contains(c); });
+}
+
+} // namespace
+
 std::optional<QString> HeaderDecoder::notesText(const QString &raw)
 {
-    const qsizetype end = raw.indexOf(QLatin1Char('^'));
+    qsizetype end = raw.indexOf(QLatin1Char('^'));
+    // A note that fills the whole page leaves no room for its end mark.
+    if (end < 0 && raw.size() >= NotesPageChars && !unwrittenPage(raw))
+        end = NotesPageChars;
     if (end < 0)
         return std::nullopt;
     return raw.left(end).replace(QStringLiteral("@@"), QStringLiteral("\r\n"));

@@ -33,7 +33,10 @@ public:
     static QString calDueDate(const QString &field);
 
     // Page 0E as read (16 characters a line): the text before the first "^",
-    // "@@" made CR LF. Nothing when there is no "^" (the notes stay as they were).
+    // "@@" made CR LF; a whole page without "^" is a note that fills it.
+    // Nothing when a shorter text has no "^" or the page was never written
+    // (the notes stay as they were).
+    static constexpr int NotesPageChars = 256;
     static std::optional<QString> notesText(const QString &raw);
 
     // The longest number at the start of the text after leading blanks

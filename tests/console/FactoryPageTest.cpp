@@ -13,9 +13,9 @@
 
 namespace {
 
-LoggerImage finished()
+LoggerImage preset(LoggerPreset which = LoggerPreset::Finished)
 {
-    return LoggerPresets::build(LoggerPreset::Finished, VirtualEventLoop().now());
+    return LoggerPresets::build(which, VirtualEventLoop().now());
 }
 
 } // namespace
@@ -25,8 +25,8 @@ LoggerImage finished()
 class FactoryPageTest : public LoggerWindowFixture
 {
 protected:
-    FactoryPageTest()
-        : LoggerWindowFixture(finished())
+    explicit FactoryPageTest(LoggerPreset which = LoggerPreset::Finished)
+        : LoggerWindowFixture(preset(which))
     {
         openWindow();
         logOn();
@@ -86,6 +86,61 @@ TEST_F(FactoryPageTest, TheNotesTypedAreWrittenAndReadBack)
     page().txtHeaderNotes->clear();
     page().cmdReadHeader->click();
     EXPECT_EQ(page().txtHeaderNotes->toPlainText(), QStringLiteral("Checked\nby JS"));
+}
+
+// A note that fills the page has no room for its end mark, and still reads
+// back whole.
+TEST_F(FactoryPageTest, AFullPageNoteReadsBackWhole)
+{
+    const QString note = QString(120, u'a') + QStringLiteral("\n") + QString(134, u'b');
+    page().txtHeaderNotes->setPlainText(note);
+    page().cmdWriteHeaderNotes->click();
+    EXPECT_FALSE(header(0x0E00, 256).contains('^'));
+    page().txtHeaderNotes->clear();
+    page().cmdReadHeader->click();
+    EXPECT_EQ(page().txtHeaderNotes->toPlainText(), note);
+}
+
+// ClearDATA asks first, Cancel the default; OK zeroes 000000h to 001000h.
+TEST_F(FactoryPageTest, ClearDataAsksThenZeroesTheFirstBlock)
+{
+    const QByteArray before = logger.image().data.left(0x1010);
+    const QByteArray beyond = logger.image().data.mid(0x1010, 64);
+    ASSERT_NE(before, QByteArray(0x1010, '\0')) << "a finished test has data there";
+    dialogs.expect("ClearDATA to 1000h", Dialogs::Cancel);
+    page().cmdClearData->click();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_EQ(dialogs.shown()[0].defaultButton, Dialogs::DefaultButton2);
+    EXPECT_EQ(port.lettersWritten('f'), 0);
+    EXPECT_EQ(logger.image().data.left(0x1010), before);
+
+    dialogs.expect("ClearDATA to 1000h", Dialogs::Ok);
+    page().cmdClearData->click();
+    EXPECT_EQ(logger.image().data.left(0x1010), QByteArray(0x1010, '\0'));
+    EXPECT_EQ(logger.image().data.mid(0x1010, 64), beyond) << "nothing past 001000h";
+}
+
+class FactoryPageLogging : public FactoryPageTest
+{
+protected:
+    FactoryPageLogging() : FactoryPageTest(LoggerPreset::Logging) {}
+};
+
+// Zeros into a running test would corrupt it: logging is stopped first, or
+// nothing is written.
+TEST_F(FactoryPageLogging, ClearDataStopsARunningTestFirst)
+{
+    ASSERT_TRUE(logger.isLogging());
+    dialogs.expect("Stop Logging?", Dialogs::Cancel);
+    page().cmdClearData->click();
+    EXPECT_EQ(port.lettersWritten('f'), 0);
+    EXPECT_TRUE(logger.isLogging());
+
+    dialogs.expect("Stop Logging?", Dialogs::Ok);
+    dialogs.expect("ClearDATA to 1000h", Dialogs::Ok);
+    page().cmdClearData->click();
+    EXPECT_FALSE(logger.isLogging());
+    EXPECT_EQ(port.lettersWritten('f'), 257);
 }
 
 // The trip levels are written from the fields as typed, and the battery

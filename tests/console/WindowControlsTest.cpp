@@ -1,5 +1,6 @@
 #include "console/MainTab.h"
 #include "tests/console/MainWindowFixture.h"
+#include "tests/support/QStringPrinter.h"
 
 #include "console/frmComm.h"
 #include "console/frmDownloadNotes.h"
@@ -14,6 +15,7 @@
 #include <QAbstractButton>
 #include <QAccessible>
 #include <QAction>
+#include <QLabel>
 #include <QDir>
 #include <QMenu>
 
@@ -233,4 +235,26 @@ TEST_F(WindowControls, ThePasswordWindowsNameEveryControlAndEveryButtonActs)
     EXPECT_EQ(main.cmdChangePassword->accessibleName(), main.cmdChangePassword->text());
     EXPECT_TRUE(main.cmdChangePassword->isEnabled());
     EXPECT_TRUE(main.cmdCallFactory->isEnabled());
+}
+
+// An ampersand meant to be shown must be doubled, or it becomes a mnemonic
+// and vanishes from the caption ("Read _Show").
+TEST_F(WindowControls, CaptionsShowTheirAmpersands)
+{
+    QStringList lost;
+    for (const QWidget *top : {static_cast<QWidget *>(window.get()), static_cast<QWidget *>(&window->comm())}) {
+        for (const QAbstractButton *button : top->findChildren<QAbstractButton *>()) {
+            const QString text = button->text();
+            for (qsizetype i = text.indexOf(u'&'); i >= 0; i = text.indexOf(u'&', i + 2)) {
+                const QString next = text.mid(i + 1, 1);
+                if (next != u"&" && (next.isEmpty() || !next.front().isLetterOrNumber()))
+                    lost << button->objectName() + " \"" + text + "\"";
+            }
+        }
+    }
+    EXPECT_EQ(lost, QStringList());
+    const frmComm &comm = window->comm();
+    EXPECT_EQ(comm.findChild<QAbstractButton *>("cmdReadPic")->text().replace("&&", "&"),
+              "Read & Show       Pic Info");
+    EXPECT_EQ(comm.findChild<QLabel *>("lblToggleRTS")->text(), "Tog: RTS");
 }

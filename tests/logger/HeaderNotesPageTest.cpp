@@ -32,6 +32,13 @@ TEST(HeaderNotesPage, AFullPageHasNoFillAndLongerTextIsCut)
     QStringList lines = HeaderNotesPage::lines(full);
     ASSERT_EQ(lines.size(), 16);
     EXPECT_EQ(lines.join(QString()), full);
+    // Read back whole, though no "^" ends it.
+    EXPECT_EQ(HeaderDecoder::notesText(lines.join(QString())), full);
+    const QString twoLines = QString(100, u'a') + "\r\n" + QString(154, u'b');
+    EXPECT_EQ(HeaderDecoder::notesText(HeaderNotesPage::lines(twoLines).join(QString())), twoLines);
+    // A page never written is no note.
+    EXPECT_FALSE(HeaderDecoder::notesText(QString(256, u'x')).has_value());
+    EXPECT_FALSE(HeaderDecoder::notesText(QString(256, QChar(0xFF))).has_value());
 
     lines = HeaderNotesPage::lines(full + QStringLiteral("past the page"));
     ASSERT_EQ(lines.size(), 16);
