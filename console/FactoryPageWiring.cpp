@@ -164,7 +164,13 @@ void FactoryPageWiring::wireMemoryTests()
     m_headerTest = std::make_unique<HeaderMemoryTest>(parts, m_p.dataFolder);
     m_topProbe = std::make_unique<MemoryTopProbe>(parts);
     DataMemoryTest &dataTest = m_p.memoryTests.dataTest();
-    onButton(ui.cmdChkHdrMem, [this] { m_headerTest->subChkHdrMem(); });
+    // Cancel is offered while the header test runs; the test ends after its line.
+    onButton(ui.cmdChkHdrMem, [this, &ui] {
+        ui.cmdCancelHdrMem->setEnabled(true);
+        m_headerTest->subChkHdrMem();
+        ui.cmdCancelHdrMem->setEnabled(false);
+    });
+    connect(ui.cmdCancelHdrMem, &QAbstractButton::clicked, this, [this] { m_headerTest->requestCancel(); });
     onButton(ui.cmdChkDataMemQuick, [&dataTest] { dataTest.subChkDataMem(DataMemoryTest::Length::Quick); });
     onButton(ui.cmdChkDataMemLong, [&dataTest] { dataTest.subChkDataMem(DataMemoryTest::Length::Long); });
     onButton(ui.cmdChkDataMemTop, [this] { m_topProbe->probe(); });

@@ -237,7 +237,7 @@ CommandTransport::Outcome CommandTransport::verify(const QString &letter, const 
 {
     if (letter == QLatin1String("d") || letter == QLatin1String("b"))
         return verifyHeaderLine(letter, address, body, attempts);
-    if (letter == QLatin1String("f"))
+    if (letter == QLatin1String("f") && m_verifyDataWrites)
         return verifyDataLine(address, data);
     return Outcome::Done;
 }

@@ -64,6 +64,11 @@ public:
     // True when the last write ("d", "b" or "f") was sent but its read-back
     // never matched and the operator gave it up in the verify box.
     bool lastWriteFailedVerify() const { return m_verifyFailed; }
+    // Data writes ("f") are read back and compared unless a caller that
+    // compares on its own (the top-of-memory probe, which writes past the
+    // memory on purpose) turns that off for its run.
+    void setDataWritesVerified(bool verified) { m_verifyDataWrites = verified; }
+    bool dataWritesVerified() const { return m_verifyDataWrites; }
 
     // The memory line reads (fnReadBinc, fnReadHexHdra, fnReadHexDatae).
     LineReader &lineReader() { return *m_reader; }
@@ -119,4 +124,5 @@ private:
     QString m_txd;
     QString m_stTxLog;
     bool m_verifyFailed = false;
+    bool m_verifyDataWrites = true;
 };

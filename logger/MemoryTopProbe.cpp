@@ -64,6 +64,19 @@ std::optional<qint64> MemoryTopProbe::probe()
         status.subSBWrite(0);
     if (linkLost())
         return std::nullopt;
+    // Lines past the fitted memory do not keep what is written (they read
+    // FFFF, or another line's text where the address wraps): that is what
+    // the read phase looks for, not a fault to stop at line by line.
+    CommandTransport &transport = m_p.connection.transport;
+    const bool verified = transport.dataWritesVerified();
+    transport.setDataWritesVerified(false);
+    const std::optional<qint64> top = findTop();
+    transport.setDataWritesVerified(verified);
+    return top;
+}
+
+std::optional<qint64> MemoryTopProbe::findTop()
+{
     int done = 0;
     for (int k = Bases - 1; k >= 0; --k) {
         if (!writeBase(k) || !yielded())
@@ -77,9 +90,10 @@ std::optional<qint64> MemoryTopProbe::probe()
             return std::nullopt;
         Q_EMIT m_p.display.progressed(++done, 2 * Bases);
         if (wrong) {
-            // The fitted memory ends at the 32 KiB boundary below the
-            // first line that did not hold its own text.
-            const qint64 top = lineAddress(k, 0) + 16 - BlockBytes;
+            // The fitted memory ends at the 32 KiB boundary at or below the
+            // first line that did not hold its own text: the line above a
+            // memory that ends there, or one whose address wrapped.
+            const qint64 top = *wrong / BlockBytes * BlockBytes;
             m_p.dialogs.Message_Box(topMessage(top, m_p.connection.header.memoryInstalled), Dialogs::OkOnly,
                                     QStringLiteral("Top of Memory"));
             return top;

@@ -37,6 +37,8 @@ private:
     static constexpr int Bases = int((LastBase - FirstBase) / BlockBytes) + 1;
 
     bool ready();
+    // The write and read phases.
+    std::optional<qint64> findTop();
     bool linkLost() const;
     bool writeBase(int k);
     // The first line that does not read back as written, or nothing; false

@@ -210,6 +210,29 @@ TEST_F(FactoryPageTest, TheHeaderMemoryTestLeavesTheHeaderAsItWas)
     EXPECT_EQ(port.lettersWritten('d'), 4 * 208);
 }
 
+// Cancel is offered only while the header test runs; pressed after the
+// first line, the test puts that line back and ends there.
+TEST_F(FactoryPageTest, TheHeaderTestCanBeCancelled)
+{
+    EXPECT_FALSE(page().cmdCancelHdrMem->isEnabled());
+    const QByteArray before = logger.image().header;
+    bool pressed = false;
+    logger.setMemoryChangedHandler([this, &pressed] {
+        if (!pressed && port.lettersWritten('d') == 4) {
+            pressed = true;
+            EXPECT_TRUE(page().cmdCancelHdrMem->isEnabled());
+            loop.post([this] { page().cmdCancelHdrMem->click(); });
+        }
+    });
+    dialogs.expect(QStringLiteral("Header Memory Test"));
+    page().cmdChkHdrMem->click();
+    EXPECT_TRUE(pressed);
+    EXPECT_LE(port.lettersWritten('d'), 2 * 4) << "one more line at most";
+    EXPECT_EQ(page().lblMemTestResult->text(), QStringLiteral("HEADER ABORTED"));
+    EXPECT_EQ(logger.image().header.mid(0x0200), before.mid(0x0200));
+    EXPECT_FALSE(page().cmdCancelHdrMem->isEnabled());
+}
+
 TEST_F(FactoryPageTest, TheShortTestButtonEndsADataTestEarly)
 {
     // Pressed while the test runs, after its first line.

@@ -115,21 +115,24 @@ TEST_F(DataMemoryTestTest, StuckBitShowsTheVerifyBox)
     }
 }
 
-// 128 KiB and 512 KiB loggers, and loggers whose header claims more memory
-// than the chips fitted (which repeat lower down).
+// 128 KiB and 512 KiB loggers, whose memory either wraps (the top address
+// lines go nowhere, so lines repeat lower down) or ends (reads above give
+// FFFF and writes there are lost), and loggers whose header claims more
+// memory than the chips fitted.
 TEST(MemoryTopProbe, FindsTheTopOfTheFittedMemory)
 {
     struct Case
     {
         const char *name;
         int chips, typeCode;
-        qint64 fitted;
+        qint64 fitted; // wraps at this size; 0: ends at the header's size
         std::optional<qint64> top;
         QString message;
     };
     const QString Warning = QStringLiteral(" MEMORY CHIPS ARE NOT SET CORRECTLY!\r\n\r\n");
     const Case cases[] = {
-        {"128 KiB", 1, 3, 0x20000, 0x20000, QStringLiteral("Top of memory is at 020000h, or 131072d.")},
+        {"128 KiB wrapping", 1, 3, 0x20000, 0x20000, QStringLiteral("Top of memory is at 020000h, or 131072d.")},
+        {"128 KiB ending", 1, 3, 0, 0x20000, QStringLiteral("Top of memory is at 020000h, or 131072d.")},
         {"512 KiB", 1, 5, 0, std::nullopt, QString()},
         {"512 KiB claimed, 128 KiB fitted", 4, 3, 0x20000, 0x20000,
          Warning + QStringLiteral("Top of memory is at 020000h, or 131072d.")},
@@ -143,6 +146,10 @@ TEST(MemoryTopProbe, FindsTheTopOfTheFittedMemory)
             bench.dialogs.expect(QStringLiteral("Top of Memory"));
         MemoryTopProbe probe(bench.parts);
         EXPECT_EQ(probe.probe(), c.top) << c.name;
+        // Lines past the top failing to keep their text is what the probe
+        // looks for: no write verify box for them, and verifying is back on.
+        EXPECT_LE(bench.dialogs.shown().size(), 1u) << c.name;
+        EXPECT_TRUE(bench.connection.transport.dataWritesVerified()) << c.name;
         const QList<Write> f = bench.writes('f');
         ASSERT_EQ(f.size(), 4 * 14) << c.name;
         EXPECT_EQ(f.front(), (Write{"06FFF0", "0123456789ABCDEF0123456789ABCDEF"})) << c.name;
