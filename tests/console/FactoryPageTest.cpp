@@ -283,3 +283,27 @@ TEST_F(FactoryPageTest, EnterInAFieldRunsNoCommand)
     EXPECT_EQ(logger.image().header, before);
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.titles().join(", ").toStdString();
 }
+
+// The connection switches dump output off ("s") before it reads the
+// header, and the status view's refresh at the end of the read switches it
+// on again ("t") for the readings that follow. "Dump ON" after connecting
+// is the logger's true state, shown as the logger reports it.
+class DumpAfterConnection : public LoggerWindowFixture
+{
+protected:
+    DumpAfterConnection() : LoggerWindowFixture(preset()) {}
+};
+
+TEST_F(DumpAfterConnection, ShownAsTheLoggerHoldsIt)
+{
+    openWindow();
+    logOn();
+    ASSERT_TRUE(connection.header.headerValid);
+    const QString wire = port.writtenText();
+    const qsizetype off = wire.indexOf(QStringLiteral("|s|"));
+    const qsizetype on = wire.lastIndexOf(QStringLiteral("|t|"));
+    ASSERT_GE(off, 0) << wire.left(400).toStdString();
+    EXPECT_GT(on, off);
+    EXPECT_TRUE(logger.statusByte() & 0x80);
+    EXPECT_EQ(window->comm().ui().lblSB7->text(), QStringLiteral("Dump ON"));
+}
