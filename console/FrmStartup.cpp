@@ -277,8 +277,10 @@ void FrmStartup::cmdPrintCalData_Click()
 // The Real Time tab's readings and the main window's own image on paper.
 void FrmStartup::addPrinting()
 {
+    // Each report keeps its own notes and choice.
+    auto *realTimeNotes = new frmCalDataNotes(this);
     auto *realTimeReport = new RealTimeReportCommand(
-        {*m_ui->MFgRealTime, *m_ui->lblCumCount, *m_calNotes, m_printer, m_dialogs,
+        {*m_ui->MFgRealTime, *m_ui->lblCumCount, *realTimeNotes, m_printer, m_dialogs,
          [this] { return m_state.defaultPath; }, [this] { return m_loop.now(); }},
         this);
     connect(m_ui->cmdPrintRTData, &QPushButton::clicked, realTimeReport, &RealTimeReportCommand::run);

@@ -472,7 +472,9 @@ ScanRows::Sink DataDownload::rowSink()
 
 void DataDownload::complete(Run &run)
 {
-    const bool premature = run.address < run.endAddress;
+    // A download the operator cancelled ended where asked: its notes and box
+    // say so, not that it was cut off.
+    const bool premature = run.address < run.endAddress && !run.cancelled;
     DownloadNotes::Facts facts;
     facts.premature = premature;
     facts.addressReached = run.address;
@@ -500,6 +502,9 @@ void DataDownload::complete(Run &run)
     if (premature)
         m_dialogs.Message_Box(DownloadNotes::prematureNotice(run.address, run.endAddress).join(CrLf),
                               Dialogs::OkOnly, QStringLiteral("Premature download Termination"));
+    else if (run.cancelled)
+        m_dialogs.Message_Box(DownloadNotes::cancelNotice(run.address, run.endAddress).join(CrLf),
+                              int(Dialogs::OkOnly) | Dialogs::Information, QStringLiteral("Download Cancelled"));
     m_files.subCloseFiles();
     if (!written) {
         m_ending = Ending::WriteFailed;

@@ -25,6 +25,14 @@ QStringList prematureNotice(qint64 addressReached, qint64 endAddress)
     };
 }
 
+// The positions are byte addresses in the data memory, so they are called bytes.
+QStringList cancelNotice(qint64 addressReached, qint64 endAddress)
+{
+    return {QStringLiteral("Download was canceled. This is only a partial data file."),
+            // The last line read may run past the end of the data.
+            QStringLiteral("%1 of %2 bytes of data read.").arg(qMin(addressReached, endAddress)).arg(endAddress)};
+}
+
 QStringList operatorLines(const QString &text)
 {
     QStringList result;
@@ -64,8 +72,7 @@ QStringList lines(const Facts &f)
     if (!f.alerts.isEmpty())
         notes << QStringLiteral("Alerts: ") + f.alerts;
     if (f.cancelled)
-        notes << QStringLiteral("Download was canceled. This is only a partial data file.")
-              << QStringLiteral("%1 of %2 scans completed.").arg(f.addressReached).arg(f.endAddress);
+        notes += cancelNotice(f.addressReached, f.endAddress);
     if (f.periodSeconds < ReliablePeriodSeconds)
         notes << QStringLiteral("The scan interval was set to %1.").arg(f.periodText)
               << QStringLiteral("When the scan interval is set less than 10 Secs communications are not reliable.")

@@ -25,6 +25,8 @@ struct Facts
 
 // The premature-termination notice, also shown in a box.
 QStringList prematureNotice(qint64 addressReached, qint64 endAddress);
+// What the notes and the box say of a download the operator cancelled.
+QStringList cancelNotice(qint64 addressReached, qint64 endAddress);
 // The operator's text, a line ending at a carriage return or line feed or
 // broken at a blank once it is 40 characters long.
 QStringList operatorLines(const QString &text);

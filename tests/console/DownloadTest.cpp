@@ -327,7 +327,7 @@ TEST_F(Download, CancelDownloadDuringTheReadRestoresTheWindow)
     ASSERT_FALSE(ui().chkTidy->isChecked());
     dialogs.expect("Data Download");
     dialogs.expect("Cancel Download Alert", Dialogs::Yes);
-    dialogs.allow("Premature download Termination");
+    dialogs.expect("Download Cancelled");
     dialogs.expectFileName(dataFile("cut short.CSV"));
     typeNotes("Stopped on purpose");
     clickCancelWhenReading("000320");
@@ -349,6 +349,7 @@ TEST_F(Download, CancelDownloadDuringTheReadRestoresTheWindow)
               (QStringList{"cut short_Aborted.CSV", "cut short_Aborted.RAW"}));
     const QString csv = fileText("cut short_Aborted.CSV");
     EXPECT_TRUE(csv.contains("Download was canceled. This is only a partial data file."));
+    EXPECT_FALSE(csv.contains("PREMATURE TERMINATION"));
     EXPECT_TRUE(csv.contains("Stopped on purpose"));
     EXPECT_TRUE(logger.image().header.mid(0x0540, 16).contains('x')) << "the download is not recorded";
     EXPECT_EQ(window->statusView().ui().LblRdDownloadStat->text(), "NOT Downloaded")

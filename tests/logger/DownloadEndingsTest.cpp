@@ -77,7 +77,7 @@ TEST(DownloadEndings, CancelRequestIsConfirmedAfterTheLine)
     });
     bench.dialogs.expect("Cancel Download Alert", Dialogs::No);
     bench.dialogs.expect("Cancel Download Alert", Dialogs::Yes);
-    bench.dialogs.expect("Premature download Termination");
+    bench.dialogs.expect("Download Cancelled");
     bench.download();
 
     EXPECT_EQ(bench.downloader.ending(), DataDownload::Ending::Cancelled);
@@ -88,7 +88,11 @@ TEST(DownloadEndings, CancelRequestIsConfirmedAfterTheLine)
     EXPECT_EQ(box.defaultButton, Dialogs::DefaultButton2);
     const QStringList csv = bench.lines(AbortedCsv);
     EXPECT_TRUE(csv.contains("Download was canceled. This is only a partial data file."));
-    EXPECT_TRUE(csv.contains(QString("336 of %1 scans completed.").arg(bench.connection.capture.values().active.pointer.value)));
+    const QString reached = QString("336 of %1 bytes of data read.").arg(bench.connection.capture.values().active.pointer.value);
+    EXPECT_TRUE(csv.contains(reached));
+    EXPECT_EQ(bench.dialogs.shown().back().text, "Download was canceled. This is only a partial data file.\r\n" + reached);
+    // Cancelled, not cut off.
+    EXPECT_FALSE(csv.join("\n").contains("PREMATURE TERMINATION"));
     // The line the request came with was read and kept; none after it.
     EXPECT_EQ(dataLines(bench.lines(AbortedRaw)).size(), 21);
     // A partial download is not recorded in the logger.
@@ -204,11 +208,13 @@ TEST(DownloadEndings, CancelAtTheLastLineIsACancel)
             bench.state.cancelDownload = true;
     });
     bench.dialogs.expect("Cancel Download Alert", Dialogs::Yes);
+    bench.dialogs.expect("Download Cancelled");
     bench.download();
 
     EXPECT_EQ(bench.downloader.ending(), DataDownload::Ending::Cancelled);
     EXPECT_EQ(bench.files(), (QStringList{AbortedCsv, AbortedRaw}));
     EXPECT_TRUE(bench.lines(AbortedCsv).filter("Saved complete").isEmpty());
+    EXPECT_TRUE(bench.lines(AbortedCsv).contains(QString("%1 of %1 bytes of data read.").arg(end)));
     EXPECT_EQ(bench.textAt(0x0540), QString(16, 'x'));
 }
 

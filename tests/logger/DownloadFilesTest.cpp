@@ -127,7 +127,7 @@ TEST(DownloadFiles, PointerPastTheTopOfMemoryAsksAndReadsToTheTop)
         bench.dialogs.expect("subReadData memory error warning", answer);
         if (answer == Dialogs::No) {
             bench.dialogs.expect("Cancel Download Alert", Dialogs::Yes);
-            bench.dialogs.expect("Premature download Termination");
+            bench.dialogs.expect("Download Cancelled");
         }
         bench.download();
         EXPECT_EQ(bench.dialogs.shown()[0].text,

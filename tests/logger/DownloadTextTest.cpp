@@ -174,7 +174,7 @@ TEST(DownloadNotes, EachConditionAddsItsLines)
     EXPECT_TRUE(lines.contains("WARNING: Low Battery occured during test."));
     EXPECT_TRUE(lines.contains("First Status Event occured at scan number 2100."));
     EXPECT_TRUE(lines.contains("Alerts: 42 StatusByte@Scan: 2100 -- Low Battery"));
-    EXPECT_TRUE(lines.contains("8000 of 16000 scans completed."));
+    EXPECT_TRUE(lines.contains("8000 of 16000 bytes of data read."));
     EXPECT_TRUE(lines.contains("The scan interval was set to 00:00:05."));
     EXPECT_EQ(lines.last(), "Checked by R.");
 

@@ -249,7 +249,9 @@ TEST(TidyExport, MetadataHashesTheFilesUnderTheNamesTheEndingGave)
         });
         if (outcome == "cancelled")
             bench.dialogs.expect("Cancel Download Alert", Dialogs::Yes);
-        if (outcome != "complete")
+        if (outcome == "cancelled")
+            bench.dialogs.expect("Download Cancelled");
+        if (outcome == "aborted")
             bench.dialogs.expect("Premature download Termination");
         bench.download();
         bench.loop.advanceSeconds(10);

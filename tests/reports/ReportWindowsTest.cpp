@@ -189,6 +189,21 @@ TEST_F(ReportWindows, RealTimeTabPrintsAndSavesTheGrid)
     ui().cmdPrintRTData->click();
     EXPECT_EQ(printer.documents.size(), 1u);
     EXPECT_EQ(dialogs.fileDialogs().size(), fileDialogs);
+
+    // The Cal Data report keeps its own notes and choice.
+    ui().SSTab1->setCurrentIndex(MainTab::CalData);
+    bool asked = false;
+    dialogs.onModal([&asked](QObject *object) {
+        auto *dialog = qobject_cast<frmCalDataNotes *>(object);
+        asked = true;
+        EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Cal Data Notes"));
+        EXPECT_EQ(dialog->ui().txtCalDataNotes->toPlainText(), QString());
+        EXPECT_TRUE(dialog->ui().optWhereToPrint1->isChecked());
+        dialog->ui().cmdCancel->click();
+        return dialog->result();
+    });
+    ui().cmdPrintCalData->click();
+    EXPECT_TRUE(asked);
 }
 
 TEST_F(ReportWindows, CalibrationWindowPrintsTheChannelShown)
