@@ -209,6 +209,11 @@ void FrmCalRoutine::CmdExitNoSave_Click()
     m_p.dialogs.setBusy(false);
 }
 
+void FrmCalRoutine::reject()
+{
+    CmdExitNoSave_Click();
+}
+
 void FrmCalRoutine::cmdFactoryDefaults_Click()
 {
     m_write.factoryReset(validatedChannelIndex());

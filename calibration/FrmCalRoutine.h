@@ -63,6 +63,8 @@ public:
 
     CalBoxes boxes() const;
     void setBoxes(const CalBoxes &boxes);
+    // Escape and the close box leave as Exit does, asking about changes.
+    void reject() override;
     int calChannel() const { return m_calChannel; }
     bool calChangesPending() const { return m_calChangesPending; }
     const CalComputation::State &computation(int channelIndex) const { return m_computed.at(channelIndex); }

@@ -1,11 +1,13 @@
 #include "calibration/frmCalDataNotes.h"
 
+#include "console/NotesBoxKeys.h"
 #include "ui_frmCalDataNotes.h"
 
 frmCalDataNotes::frmCalDataNotes(QWidget *parent)
     : QDialog(parent), m_ui(std::make_unique<Ui::frmCalDataNotes>())
 {
     m_ui->setupUi(this);
+    NotesBoxKeys::attach(m_ui->txtCalDataNotes);
     connect(m_ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(m_ui->cmdCancel, &QPushButton::clicked, this, [this] {
         m_cancelled = true;

@@ -1,5 +1,7 @@
 #include "console/FactoryPage.h"
 
+#include "console/NotesBoxKeys.h"
+
 #include "logger/EventCapture.h"
 #include "logger/FactoryFields.h"
 #include "logger/FunctionsSubs.h"
@@ -42,6 +44,7 @@ FactoryPage::FactoryPage(QWidget *parent)
     , m_ui(std::make_unique<Ui::FactoryPage>())
 {
     m_ui->setupUi(this);
+    NotesBoxKeys::attach(m_ui->txtHeaderNotes);
     fillLists();
 }
 

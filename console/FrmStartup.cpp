@@ -160,6 +160,13 @@ void FrmStartup::addKeyboardAccess(LoggerConnection &connection)
     quit->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(quit, &QAction::triggered, this, &FrmStartup::CmdExit_Click);
     addAction(quit);
+    // Alt+X is Exit from every tab, through the File menu's Exit; the Exit
+    // button's own mnemonic would only work on its tab and make the key
+    // ambiguous there, so the button keeps its underlined x without it.
+    m_ui->mnuFileExit->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    m_ui->mnuFileExit->setShortcutContext(Qt::WindowShortcut);
+    connect(m_ui->mnuFileExit, &QAction::triggered, this, &FrmStartup::CmdExit_Click);
+    m_ui->CmdExit->setShortcut(QKeySequence());
     m_ui->mnuHelpContents->setShortcut(QKeySequence(Qt::Key_F1));
 
     new LinkLabelClicks(connection, *m_ui, m_comm->ui(), this);

@@ -1,5 +1,6 @@
 #include "console/frmDownloadNotes.h"
 
+#include "console/NotesBoxKeys.h"
 #include "ui_frmDownloadNotes.h"
 
 frmDownloadNotes::frmDownloadNotes(QWidget *parent)
@@ -8,6 +9,8 @@ frmDownloadNotes::frmDownloadNotes(QWidget *parent)
 {
     m_ui->setupUi(this);
     connect(m_ui->cmdOK, &QPushButton::clicked, this, &QDialog::accept);
+    // The notes are typed, then Enter is OK.
+    NotesBoxKeys::attach(m_ui->txtDownloadNotes, [this] { m_ui->cmdOK->click(); });
 }
 
 frmDownloadNotes::~frmDownloadNotes() = default;

@@ -9,6 +9,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
+#include <functional>
 #include <QFile>
 #include <QFocusEvent>
 #include <QProgressBar>
@@ -284,6 +286,29 @@ TEST_F(FrmCalRoutineTest, ExitAsksOnlyWhenABoxChanged)
     calUi().CmdExitNoSave->click();
     EXPECT_EQ(writesAt(0x07).size(), 16);
     EXPECT_EQ(cal().result(), QDialog::Accepted);
+}
+
+// Escape and the window's close box leave the window as Exit does: a
+// changed box is asked about first.
+TEST_F(FrmCalRoutineTest, EscapeAndTheCloseBoxAskAsExitDoes)
+{
+    const std::function<void()> leaves[] = {
+        [this] { QTest::keyClick(&cal(), Qt::Key_Escape); },
+        [this] { cal().close(); },
+    };
+    for (const auto &leave : leaves) {
+        openChannel(QStringLiteral("2"));
+        type(6, QStringLiteral("kPa"));
+        dialogs.expect(QStringLiteral("Save Changes?"), Dialogs::No);
+        const size_t before = dialogs.shown().size();
+        cal().show();
+        leave();
+        ASSERT_EQ(dialogs.shown().size(), before + 1);
+        EXPECT_EQ(dialogs.shown().back().title, QStringLiteral("Save Changes?"));
+        EXPECT_EQ(cal().result(), QDialog::Rejected);
+        EXPECT_FALSE(cal().isVisible());
+        EXPECT_TRUE(textWrites().isEmpty());
+    }
 }
 
 TEST_F(FrmCalRoutineTest, FactoryResetWritesTheDefaultBlock)

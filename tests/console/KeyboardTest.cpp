@@ -72,7 +72,8 @@ TEST_F(Keyboard, CommandButtonsCarryAcceleratorsAndTheirPlainCaptionAsName)
     Ui::FrmStartup &ui = window->ui();
     const Case cases[] = {
         {ui.CmdLogOn, "&Log On", "Log On", QKeySequence(Qt::ALT | Qt::Key_L)},
-        {ui.CmdExit, "E&xit", "Exit", QKeySequence(Qt::ALT | Qt::Key_X)},
+        // Alt+X belongs to the File menu's Exit, from every tab.
+        {ui.CmdExit, "E&xit", "Exit", QKeySequence()},
         {ui.cmdLgrStatus, "&Reload/Reset", "Reload/Reset", QKeySequence(Qt::ALT | Qt::Key_R)},
         {ui.CmdDownload, "&Download", "Download", QKeySequence(Qt::ALT | Qt::Key_D)},
         {ui.CmdInitialize, "&Initialize Logger", "Initialize Logger", QKeySequence(Qt::ALT | Qt::Key_I)},
@@ -110,6 +111,23 @@ TEST_F(Keyboard, CtrlQAndAltXEndTheProgram)
             [&, key = key] { QTest::keyClick(window.get(), key.key(), key.keyboardModifiers()); });
         EXPECT_EQ(code, 0);
     }
+}
+
+TEST_F(Keyboard, AltXAndTheFileMenusExitEndTheProgramFromEveryTab)
+{
+    logOn();
+    QTabWidget *tabs = window->ui().SSTab1;
+    for (int tab = 0; tab < tabs->count(); ++tab) {
+        if (!tabs->isTabEnabled(tab))
+            continue;
+        SCOPED_TRACE(tabs->tabText(tab).toStdString());
+        tabs->setCurrentIndex(tab);
+        EXPECT_EQ(runUntilQuit([&] { QTest::keyClick(window.get(), Qt::Key_X, Qt::AltModifier); }), 0);
+    }
+    QAction *exit = window->ui().mnuFileExit;
+    EXPECT_TRUE(window->ui().mnuFile->actions().contains(exit));
+    EXPECT_EQ(exit->text(), "E&xit");
+    EXPECT_EQ(runUntilQuit([&] { exit->trigger(); }), 0);
 }
 
 TEST_F(Keyboard, F1OpensHelp)
