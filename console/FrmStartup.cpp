@@ -203,24 +203,40 @@ void FrmStartup::addRealTimeChart(EventLoop &loop, LoggerConnection &connection)
 {
     m_chart = new RealTimeChart(loop, m_dialogs, [this] { return m_state.defaultPath; }, m_ui->tabRealTime);
     m_ui->realTimeLayout->addWidget(m_chart, 1);
-    // The grid's own unit text; in engineering units each channel has its own.
-    const auto units = [](DisplayMode mode) {
-        return mode == DisplayMode::EngineeringUnits ? QStringLiteral("Engineering units")
-                                                     : RealTimeGrid::unitText(LoggerHeader(), 1, mode);
+    // Each channel's unit in the grid's mode: in engineering units each
+    // channel has its own, and each unit its own scale.
+    const auto units = [&connection](DisplayMode mode) {
+        QStringList texts;
+        for (int channel = 1; channel <= LoggerHeader::ChannelBlocks; ++channel)
+            texts << RealTimeGrid::unitText(connection.header, channel, mode);
+        return texts;
     };
-    m_chart->setUnits(units(m_realTime->displayMode()));
+    m_chart->setChannelUnits(units(m_realTime->displayMode()));
     connect(m_realTime, &RealTimeDisplay::readingShown, m_chart,
             [this](int channel, const QDateTime &time, double value, bool clip, DisplayMode) {
                 m_chart->addReading(channel, time, value, clip);
             });
-    connect(m_realTime, &RealTimeDisplay::displayReset, m_chart, [this, &connection] {
-        m_chart->setInstalledChannels(connection.header.channelBlocks());
+    connect(m_realTime, &RealTimeDisplay::displayReset, m_chart, [this, &connection, units] {
+        m_chart->setInstalledChannels(connection.header.channelBlocks(), calibratedChannels(connection.header));
+        m_chart->setChannelUnits(units(m_realTime->displayMode()));
         m_chart->reset();
     });
     connect(m_realTime, &RealTimeDisplay::displayModeChanged, m_chart, [this, units](DisplayMode mode) {
-        m_chart->setUnits(units(mode));
+        m_chart->setChannelUnits(units(mode));
         m_chart->reset();
     });
+}
+
+// A channel still on the factory's calibration (slope 1, offset 0) reads
+// plain counts: the chart does not tick it until the operator does.
+std::array<bool, LoggerHeader::ChannelBlocks> FrmStartup::calibratedChannels(const LoggerHeader &header)
+{
+    std::array<bool, LoggerHeader::ChannelBlocks> calibrated{};
+    for (int i = 0; i < LoggerHeader::ChannelBlocks; ++i) {
+        const ChannelCalRecord &record = header.channel[size_t(i)];
+        calibrated[size_t(i)] = record.slope.value != 1.0f || record.offset.value != 0.0f;
+    }
+    return calibrated;
 }
 
 FrmCalRoutine &FrmStartup::calibrationWindow()

@@ -2,9 +2,11 @@
 
 #include "console/MainWindowState.h"
 #include "console/SetupState.h"
+#include "logger/LoggerHeader.h"
 #include "platform/StartupSettings.h"
 
 #include <QMainWindow>
+#include <array>
 #include <functional>
 #include <memory>
 
@@ -98,6 +100,7 @@ private:
     void addKeyboardAccess(LoggerConnection &connection);
     void addPhRemoteDisplay(LoggerConnection &connection);
     void addRealTime(EventLoop &loop, LoggerConnection &connection);
+    static std::array<bool, LoggerHeader::ChannelBlocks> calibratedChannels(const LoggerHeader &header);
     void addRealTimeChart(EventLoop &loop, LoggerConnection &connection);
     void hideCalibrationWindow();
     void addCalibration(EventLoop &loop, LoggerConnection &connection);

@@ -12,7 +12,9 @@
 #include <QDir>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPalette>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 #include <QtCharts/QChart>
 #include <QtCharts/QChartView>
@@ -44,6 +46,7 @@ RealTimeChart::RealTimeChart(EventLoop &loop, Dialogs &dialogs, std::function<QS
     m_redraw->setHandler([this] { redraw(); });
     buildChart();
     buildControls();
+    setUnits(QString());
 }
 
 RealTimeChart::~RealTimeChart() = default;
@@ -51,19 +54,18 @@ RealTimeChart::~RealTimeChart() = default;
 void RealTimeChart::buildChart()
 {
     m_chart = new QChart();
-    m_chart->legend()->setAlignment(Qt::AlignBottom);
+    // The channel boxes below, in their series' colours, are the legend: the
+    // plot keeps the height.
+    m_chart->legend()->hide();
     m_timeAxis = new QDateTimeAxis(m_chart);
     m_timeAxis->setFormat(QStringLiteral("hh:mm:ss"));
     m_timeAxis->setTitleText(QStringLiteral("Time"));
-    m_valueAxis = new QValueAxis(m_chart);
     m_chart->addAxis(m_timeAxis, Qt::AlignBottom);
-    m_chart->addAxis(m_valueAxis, Qt::AlignLeft);
     for (int c = 1; c <= ChartHistory::Channels; ++c) {
         auto *series = new QLineSeries(m_chart);
         series->setName(QStringLiteral("Ch %1").arg(c));
         m_chart->addSeries(series);
         series->attachAxis(m_timeAxis);
-        series->attachAxis(m_valueAxis);
         m_series[c - 1] = series;
     }
     m_clips = new QScatterSeries(m_chart);
@@ -72,7 +74,6 @@ void RealTimeChart::buildChart()
     m_clips->setMarkerSize(8);
     m_chart->addSeries(m_clips);
     m_clips->attachAxis(m_timeAxis);
-    m_clips->attachAxis(m_valueAxis);
     m_view = new QChartView(m_chart, this);
     m_view->setObjectName(QStringLiteral("chartRealTime"));
     m_view->setAccessibleName(QStringLiteral("Live chart"));
@@ -87,6 +88,10 @@ void RealTimeChart::buildControls()
         auto *box = new QCheckBox(QStringLiteral("Ch %1").arg(c), this);
         box->setObjectName(QStringLiteral("chkChartCh%1").arg(c));
         box->setAccessibleName(box->text());
+        box->setToolTip(QStringLiteral("Channel %1 on the chart, in this colour").arg(c));
+        QPalette colour = box->palette();
+        colour.setColor(QPalette::WindowText, m_series[c - 1]->color());
+        box->setPalette(colour);
         box->setChecked(true);
         connect(box, &QCheckBox::toggled, this, [this, c](bool on) {
             m_series[c - 1]->setVisible(on);
@@ -141,16 +146,76 @@ void RealTimeChart::reset()
 
 void RealTimeChart::setUnits(const QString &units)
 {
-    m_valueAxis->setTitleText(units);
+    setChannelUnits(QStringList(ChartHistory::Channels, units));
+}
+
+void RealTimeChart::setChannelUnits(const QStringList &units)
+{
+    // The chart keeps one axis for each possible unit, and shows those in
+    // use: axes taken out of a chart can leave their labels drawn behind.
+    if (m_valueAxes.isEmpty()) {
+        for (int index = 0; index < ChartHistory::Channels; ++index) {
+            auto *axis = new QValueAxis(m_chart);
+            axis->setObjectName(QStringLiteral("valueAxis%1").arg(index + 1));
+            // Left, right, left...: each unit's numbers beside its own scale.
+            m_chart->addAxis(axis, index % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+            m_valueAxes << axis;
+        }
+    }
+    for (QValueAxis *axis : std::as_const(m_valueAxes))
+        for (QAbstractSeries *series : m_chart->series())
+            series->detachAxis(axis);
+    QStringList titles;
+    for (int c = 1; c <= ChartHistory::Channels; ++c) {
+        const QString unit = units.value(c - 1).trimmed();
+        qsizetype index = titles.indexOf(unit);
+        if (index < 0) {
+            index = titles.size();
+            titles << unit;
+        }
+        m_axisOf[c - 1] = int(index);
+        m_series[c - 1]->attachAxis(m_valueAxes[index]);
+    }
+    m_unitCount = int(titles.size());
+    for (int index = 0; index < ChartHistory::Channels; ++index) {
+        m_valueAxes[index]->setTitleText(titles.value(index));
+        m_valueAxes[index]->setVisible(index < m_unitCount);
+    }
+    // Clip marks are drawn against the first scale, at their own height.
+    m_clips->attachAxis(m_valueAxes.front());
+    redrawNow();
 }
 
 void RealTimeChart::setInstalledChannels(int channels)
 {
+    std::array<bool, ChartHistory::Channels> calibrated;
+    calibrated.fill(true);
+    setInstalledChannels(channels, calibrated);
+}
+
+void RealTimeChart::setInstalledChannels(int channels, const std::array<bool, ChartHistory::Channels> &calibrated)
+{
     for (int c = 1; c <= ChartHistory::Channels; ++c) {
         const bool installed = c <= channels;
-        m_channelBoxes[c - 1]->setEnabled(installed);
-        m_series[c - 1]->setVisible(installed && m_channelBoxes[c - 1]->isChecked());
+        QCheckBox *box = m_channelBoxes[c - 1];
+        box->setEnabled(installed);
+        {
+            const QSignalBlocker quiet(box);
+            box->setChecked(installed && calibrated[c - 1]);
+        }
+        m_series[c - 1]->setVisible(box->isChecked());
     }
+    redrawNow();
+}
+
+QList<QValueAxis *> RealTimeChart::valueAxes() const
+{
+    return m_valueAxes.mid(0, m_unitCount);
+}
+
+const QValueAxis &RealTimeChart::valueAxisOf(int channel) const
+{
+    return *m_valueAxes[m_axisOf[channel - 1]];
 }
 
 const QLineSeries &RealTimeChart::series(int channel) const
@@ -185,40 +250,68 @@ void RealTimeChart::redrawNow()
     redraw();
 }
 
+bool RealTimeChart::shown(int channel) const
+{
+    const QCheckBox *box = m_channelBoxes[channel - 1];
+    return box->isEnabled() && box->isChecked();
+}
+
 void RealTimeChart::redraw()
 {
-    if (paused())
+    if (paused() || m_valueAxes.isEmpty())
         return;
     // Before the first reading the axis shows the minutes up to now.
     const qint64 toMs = m_history.latestMs() > 0 ? m_history.latestMs() : m_loop.now().toMSecsSinceEpoch();
     const qint64 fromMs = toMs - windowSeconds() * 1000;
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
-    QList<QPointF> clipPoints;
+    const qsizetype axes = m_unitCount;
+    std::vector<double> low(size_t(axes), std::numeric_limits<double>::infinity());
+    std::vector<double> high(size_t(axes), -std::numeric_limits<double>::infinity());
+    std::vector<bool> used(size_t(axes), false);
+    std::array<QList<QPointF>, ChartHistory::Channels> clips;
     for (int c = 1; c <= ChartHistory::Channels; ++c) {
-        const bool shown = m_channelBoxes[c - 1]->isEnabled() && m_channelBoxes[c - 1]->isChecked();
-        QList<QPointF> points = shown ? m_history.points(c, fromMs, toMs, Buckets) : QList<QPointF>{};
+        const size_t axis = size_t(m_axisOf[c - 1]);
+        QList<QPointF> points = shown(c) ? m_history.points(c, fromMs, toMs, Buckets) : QList<QPointF>{};
         points.erase(std::remove_if(points.begin(), points.end(),
                                     [](const QPointF &p) { return !std::isfinite(p.y()); }),
                      points.end());
         for (const QPointF &p : points) {
-            low = std::min(low, p.y());
-            high = std::max(high, p.y());
+            low[axis] = std::min(low[axis], p.y());
+            high[axis] = std::max(high[axis], p.y());
         }
         m_series[c - 1]->replace(points);
-        if (shown)
-            clipPoints += m_history.clips(c, fromMs, toMs);
+        if (shown(c)) {
+            used[axis] = true;
+            clips[c - 1] = m_history.clips(c, fromMs, toMs);
+        }
     }
-    const auto [bottom, top] = valueAxisRange(low, high);
-    m_valueAxis->setRange(bottom, top);
-    for (QPointF &p : clipPoints) {
-        if (!std::isfinite(p.y()))
-            p.setY(low);
+    for (qsizetype a = 0; a < axes; ++a) {
+        const auto [bottom, top] = valueAxisRange(low[size_t(a)], high[size_t(a)]);
+        m_valueAxes[a]->setRange(bottom, top);
+        m_valueAxes[a]->setVisible(used[size_t(a)] || a == 0);
     }
-    m_clips->replace(clipPoints);
+    placeClipMarks(clips);
     m_timeAxis->setFormat(windowSeconds() > 6 * 3600 ? QStringLiteral("MM-dd hh:mm")
                                                      : QStringLiteral("hh:mm:ss"));
     m_timeAxis->setRange(QDateTime::fromMSecsSinceEpoch(fromMs), QDateTime::fromMSecsSinceEpoch(toMs));
+}
+
+// Each channel's clips at their height on the channel's own scale (at its
+// bottom when the reading is no number), carried over to the first scale,
+// which the marks are drawn against.
+void RealTimeChart::placeClipMarks(const std::array<QList<QPointF>, ChartHistory::Channels> &clips)
+{
+    const QValueAxis &first = *m_valueAxes.front();
+    QList<QPointF> marks;
+    for (int c = 1; c <= ChartHistory::Channels; ++c) {
+        const QValueAxis &own = valueAxisOf(c);
+        const double span = own.max() - own.min();
+        for (const QPointF &p : clips[c - 1]) {
+            const double y = std::isfinite(p.y()) ? p.y() : own.min();
+            const double share = span > 0 ? (y - own.min()) / span : 0.0;
+            marks << QPointF(p.x(), &own == &first ? y : first.min() + share * (first.max() - first.min()));
+        }
+    }
+    m_clips->replace(marks);
 }
 
 void RealTimeChart::savePicture()

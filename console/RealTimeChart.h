@@ -3,6 +3,9 @@
 #include "console/ChartHistory.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QPointF>
+#include <QStringList>
 #include <QWidget>
 #include <array>
 #include <functional>
@@ -56,10 +59,18 @@ public:
     void addReading(int channel, const QDateTime &time, double value, bool clip);
     // The grid was reset: the chart starts empty.
     void reset();
-    // The display mode's unit, shown on the value axis.
+    // Each channel's unit in the display mode (8 texts): every unit gets a
+    // value axis of its own, so 4 PSI is not flattened under 4,000 counts.
+    void setChannelUnits(const QStringList &units);
+    // One unit for every channel.
     void setUnits(const QString &units);
-    // Channels beyond the installed ones are not offered.
+    // Channels beyond the installed ones are not offered; of the installed
+    // ones, those not calibrated are offered but not ticked.
     void setInstalledChannels(int channels);
+    void setInstalledChannels(int channels, const std::array<bool, ChartHistory::Channels> &calibrated);
+    // The value axes drawn now, one per unit, and the one of a channel.
+    QList<QValueAxis *> valueAxes() const;
+    const QValueAxis &valueAxisOf(int channel) const;
 
     // What is drawn now, for the tests and the picture.
     const QLineSeries &series(int channel) const;
@@ -79,6 +90,8 @@ private:
     void buildChart();
     void scheduleRedraw();
     void redraw();
+    bool shown(int channel) const;
+    void placeClipMarks(const std::array<QList<QPointF>, ChartHistory::Channels> &clips);
 
     EventLoop &m_loop;
     Dialogs &m_dialogs;
@@ -92,7 +105,9 @@ private:
     QChart *m_chart = nullptr;
     QChartView *m_view = nullptr;
     QDateTimeAxis *m_timeAxis = nullptr;
-    QValueAxis *m_valueAxis = nullptr;
+    QList<QValueAxis *> m_valueAxes;
+    int m_unitCount = 0;
+    std::array<int, ChartHistory::Channels> m_axisOf{};
     std::array<QLineSeries *, ChartHistory::Channels> m_series{};
     QScatterSeries *m_clips = nullptr;
 };

@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QTableWidget>
 
 RealTimeGrid::RealTimeGrid(QTableWidget &table)
@@ -22,6 +23,25 @@ RealTimeGrid::RealTimeGrid(QTableWidget &table)
                                                  "Average", "Max Deviation", "3-Sigma"};
     for (int c = 0; c < Columns; ++c)
         m_table.setItem(0, c, new QTableWidgetItem(QString::fromLatin1(headings[c])));
+    keepEveryRowInSight();
+}
+
+// The grid is as tall as the heading and eight channels, whatever the window
+// gives: the chart below takes only the room that is left.
+void RealTimeGrid::keepEveryRowInSight()
+{
+    // Rows one line of text high, columns as wide as what they show.
+    m_table.setWordWrap(false);
+    m_table.verticalHeader()->setMinimumSectionSize(1);
+    m_table.verticalHeader()->setDefaultSectionSize(m_table.fontMetrics().height() + 8);
+    m_table.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    m_table.horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    m_table.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    const int rows = 1 + LoggerHeader::ChannelBlocks;
+    const int scrollBar = m_table.horizontalScrollBar()->sizeHint().height();
+    const int height = rows * m_table.verticalHeader()->defaultSectionSize() + 2 * m_table.frameWidth() + scrollBar;
+    m_table.setMinimumHeight(height);
+    m_table.setMaximumHeight(height);
 }
 
 void RealTimeGrid::ensureSize(int channels)

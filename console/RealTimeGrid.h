@@ -33,6 +33,7 @@ public:
 
 private:
     void ensureSize(int channels);
+    void keepEveryRowInSight();
 
     QTableWidget &m_table;
 };

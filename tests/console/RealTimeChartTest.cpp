@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -143,4 +144,51 @@ TEST(RealTimeChart, SavesThePictureAsPng)
     ASSERT_TRUE(png.open(QIODevice::ReadOnly));
     EXPECT_EQ(png.read(8), QByteArray("\x89PNG\r\n\x1a\n", 8));
     EXPECT_EQ(bench.dialogs.fileDialogs().back().filter, "PNG pictures (*.png)");
+}
+
+// Each unit has its own scale: a few PSI are not flattened under thousands
+// of counts, and a clip mark keeps its height on its channel's scale.
+TEST(RealTimeChart, EachUnitHasItsOwnValueAxis)
+{
+    ChartBench bench;
+    bench.chart.setChannelUnits({"PSI", "Counts", "PSI", "DegF", "DegF", "DegF", "DegF", "DegF"});
+    ASSERT_EQ(bench.chart.valueAxes().size(), 3);
+    EXPECT_EQ(&bench.chart.valueAxisOf(1), &bench.chart.valueAxisOf(3));
+    EXPECT_NE(&bench.chart.valueAxisOf(1), &bench.chart.valueAxisOf(2));
+    EXPECT_EQ(bench.chart.valueAxisOf(2).titleText(), "Counts");
+    for (int s = 0; s < 10; ++s) {
+        bench.chart.addReading(1, Start.addSecs(s), 4.0 + 0.1 * s, false);
+        bench.chart.addReading(2, Start.addSecs(s), 4000.0 + s, false);
+    }
+    bench.chart.addReading(2, Start.addSecs(10), 4095, true);
+    bench.chart.redrawNow();
+    const QValueAxis &psi = bench.chart.valueAxisOf(1);
+    EXPECT_LE(psi.min(), 4.0);
+    EXPECT_GE(psi.max(), 4.9);
+    EXPECT_LT(psi.max() - psi.min(), 10.0) << "the PSI scale spans the PSI readings";
+    const QValueAxis &counts = bench.chart.valueAxisOf(2);
+    EXPECT_GE(counts.min(), 3000.0);
+    // The clip mark sits where 4095 is on the counts scale, drawn on the first.
+    ASSERT_EQ(bench.chart.clipMarks().count(), 1);
+    const double share = (4095 - counts.min()) / (counts.max() - counts.min());
+    EXPECT_NEAR(bench.chart.clipMarks().at(0).y(), psi.min() + share * (psi.max() - psi.min()), 1e-9);
+}
+
+// Channels the logger lacks are not offered; those on the factory
+// calibration are offered but not ticked.
+TEST(RealTimeChart, UncalibratedChannelsAreNotTickedByDefault)
+{
+    ChartBench bench;
+    std::array<bool, 8> calibrated{};
+    calibrated.fill(true);
+    calibrated[1] = false;
+    bench.chart.setInstalledChannels(4, calibrated);
+    EXPECT_TRUE(bench.chart.channelBox(1)->isChecked());
+    EXPECT_TRUE(bench.chart.channelBox(2)->isEnabled());
+    EXPECT_FALSE(bench.chart.channelBox(2)->isChecked());
+    EXPECT_FALSE(bench.chart.series(2).isVisible());
+    EXPECT_FALSE(bench.chart.channelBox(5)->isEnabled());
+    EXPECT_FALSE(bench.chart.channelBox(5)->isChecked());
+    bench.chart.channelBox(2)->click();
+    EXPECT_TRUE(bench.chart.series(2).isVisible());
 }

@@ -10,6 +10,8 @@
 
 #include <QSignalSpy>
 #include <QtCharts/QLineSeries>
+#include <QtCharts/QValueAxis>
+#include <QCheckBox>
 #include <QTest>
 #include <cmath>
 #include <limits>
@@ -123,6 +125,49 @@ TEST_F(RealTime, StoppedLoggerPollsAndFillsTheGrid)
     port.forget();
     settle(5);
     EXPECT_EQ(requestsSent(), 0);
+}
+
+// On a laptop and on a full-HD screen the heading and all eight channels are
+// in sight; the chart below takes what is left.
+TEST_F(RealTime, EveryRowIsInSightOnALaptopAndAFullHdScreen)
+{
+    enterTab();
+    start();
+    settle(1.5);
+    QTableWidget *grid = ui().MFgRealTime;
+    ASSERT_EQ(grid->rowCount(), 9);
+    for (const QSize size : {QSize(1366, 700), QSize(1920, 1040)}) {
+        SCOPED_TRACE(size.width());
+        window->resize(size);
+        window->layout()->activate();
+        ui().tabRealTime->layout()->activate();
+        QCoreApplication::processEvents();
+        for (int row = 0; row < grid->rowCount(); ++row) {
+            const QRect cell = grid->visualRect(grid->model()->index(row, 0));
+            EXPECT_TRUE(grid->viewport()->rect().contains(cell)) << "row " << row;
+        }
+        EXPECT_GE(window->chart().height(), 150) << "the chart keeps a useful height";
+    }
+}
+
+// The chart ticks the channels the logger has calibrated, and scales each
+// engineering unit on its own axis.
+TEST_F(RealTime, TheChartTicksCalibratedChannelsAndScalesEachUnit)
+{
+    enterTab();
+    start();
+    settle(2.5);
+    RealTimeChart &chart = window->chart();
+    for (int c = 1; c <= 8; ++c) {
+        // The logger's own memory: channels 1-4 carry a sensor's calibration,
+        // 5-8 the factory's (slope 1, offset 0).
+        const bool calibrated = c <= 4;
+        EXPECT_TRUE(chart.channelBox(c)->isEnabled()) << c;
+        EXPECT_EQ(chart.channelBox(c)->isChecked(), calibrated) << c;
+    }
+    EXPECT_EQ(chart.valueAxisOf(1).titleText(), connection.header.channel[0].engUnits.trimmed());
+    EXPECT_EQ(chart.valueAxisOf(2).titleText(), connection.header.channel[1].engUnits.trimmed());
+    EXPECT_NE(&chart.valueAxisOf(1), &chart.valueAxisOf(2));
 }
 
 TEST_F(RealTime, IntervalField)
