@@ -6,18 +6,30 @@
 #include <cmath>
 #include <limits>
 
+// The grids show figures with thousands grouped ("1,527.25"), as the
+// operator may type them: the commas between whole groups of three go.
+QString CalNumbers::withoutGrouping(const QString &text)
+{
+    static const QRegularExpression grouped(QStringLiteral("^(\\s*[+-]?)([0-9]{1,3}(?:,[0-9]{3})+)(?![0-9,])"));
+    const QRegularExpressionMatch m = grouped.match(text);
+    if (!m.hasMatch())
+        return text;
+    return m.captured(1) + m.captured(2).remove(u',') + text.mid(m.capturedEnd(2));
+}
+
 double CalNumbers::value(const QString &text)
 {
-    return HeaderDecoder::numericValue(text);
+    return HeaderDecoder::numericValue(withoutGrouping(text));
 }
 
 std::optional<double> CalNumbers::strictValue(const QString &text)
 {
     static const QRegularExpression number(
         QStringLiteral("^\\s*[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?\\s*$"));
-    if (!number.match(text).hasMatch())
+    const QString plain = withoutGrouping(text);
+    if (!number.match(plain).hasMatch())
         return std::nullopt;
-    const double result = text.trimmed().toDouble();
+    const double result = plain.trimmed().toDouble();
     if (!std::isfinite(result))
         return std::nullopt;
     return result;

@@ -10,7 +10,9 @@ class CalNumbers
 public:
     // The value of a box: leading blanks skipped, the longest leading number
     // read (sign, digits, point, exponent); 0 when the text starts otherwise.
+    // Thousands grouped with commas, as the grids show them, read whole.
     static double value(const QString &text);
+    static QString withoutGrouping(const QString &text);
     // The whole text as a number (surrounding blanks allowed), or nothing.
     static std::optional<double> strictValue(const QString &text);
 

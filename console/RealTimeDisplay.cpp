@@ -296,9 +296,9 @@ void RealTimeDisplay::accumulate(int channel, double value)
         statisticsFailed();
         return;
     }
-    m_grid.setCell(channel, RealTimeGrid::Average, RealTimeConversion::text(s.average(), m_mode));
+    m_grid.setCell(channel, RealTimeGrid::Average, RealTimeConversion::statisticText(s.average(), m_mode));
     m_grid.setCell(channel, RealTimeGrid::MaxDeviation, RealTimeConversion::grouped(s.maxDeviation(), 2));
-    m_grid.setCell(channel, RealTimeGrid::ThreeSigma, RealTimeConversion::text(sigma, m_mode));
+    m_grid.setCell(channel, RealTimeGrid::ThreeSigma, RealTimeConversion::statisticText(sigma, m_mode));
 }
 
 // A reading too large for the statistics: they stop, and the operator

@@ -34,6 +34,13 @@ QString RealTimeConversion::text(double value, DisplayMode mode)
     return grouped(value, 2);
 }
 
+// Averages and deviations resolve finer than a single reading: in counts
+// they keep two decimals, or the averaging would be lost.
+QString RealTimeConversion::statisticText(double value, DisplayMode mode)
+{
+    return mode == DisplayMode::Counts ? grouped(value, 2) : text(value, mode);
+}
+
 QString RealTimeConversion::clipText(int count)
 {
     if (count == RealTimeLine::MinimumCount)

@@ -27,6 +27,8 @@ public:
     static double value(int count, DisplayMode mode, const Calibration &cal);
     // The reading in the mode's format: counts as whole numbers, true
     // millivolts "#,##0.0", engineering units "#,##0.00".
+    // A statistic (average, 3-sigma) of readings in this mode.
+    static QString statisticText(double value, DisplayMode mode);
     static QString text(double value, DisplayMode mode);
     // "LO-CLIP" for count 0, "HI-CLIP" for 4095, else empty.
     static QString clipText(int count);

@@ -148,6 +148,15 @@ TEST(CalNumbersTest, BoxTextsAndGeneralText)
     EXPECT_EQ(CalNumbers::strictValue(QStringLiteral(" -2.5E+01 ")), -25.0);
     EXPECT_FALSE(CalNumbers::strictValue(QStringLiteral("1,5")));
     EXPECT_FALSE(CalNumbers::strictValue(QString()));
+    // Figures as the grids group them read whole; a comma that groups no
+    // thousands still ends the number.
+    const std::pair<const char *, double> grouped[] = {
+        {"1,527", 1527}, {"1,527.25", 1527.25}, {"-12,345,678.5", -12345678.5}, {" 4,095 counts", 4095},
+        {"1,5273", 1}, {"12,34", 12},
+    };
+    for (auto [text, value] : grouped)
+        EXPECT_EQ(CalNumbers::value(QLatin1String(text)), value) << text;
+    EXPECT_EQ(CalNumbers::strictValue(QStringLiteral("1,527.5")), 1527.5);
     const std::pair<float, const char *> floats[] = {
         {0.0f, "0"}, {4095.0f, "4095"}, {0.00299f, "0.00299"}, {1.02f, "1.02"}, {-1.5f, "-1.5"},
         {1.0f / 3.0f, "0.3333333"}, {1.5e-7f, "1.5E-07"}, {2.5e12f, "2.5E+12"}, {1234567.0f, "1234567"},

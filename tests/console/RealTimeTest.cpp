@@ -223,10 +223,11 @@ TEST_F(RealTime, StatisticsOfOneTwoThree)
     stop();
     EXPECT_EQ(ui().lblCumCount->text(), "3");
     EXPECT_EQ(cell(1, 2), "3");
-    EXPECT_EQ(cell(1, 4), "2");
+    // Statistics in counts keep the resolution averaging gives.
+    EXPECT_EQ(cell(1, 4), "2.00");
     EXPECT_EQ(cell(1, 5), "2.00");
     EXPECT_DOUBLE_EQ(rt().statistics(1).variance(), 2.0 / 3.0);
-    EXPECT_EQ(cell(1, 6), QString::number(std::lround(3 * std::sqrt(2.0 / 3.0))));
+    EXPECT_EQ(cell(1, 6), "2.45") << "3 x sqrt(2/3) = 2.449...";
 }
 
 TEST_F(RealTime, EveryHundredthReadingBeeps)
