@@ -80,6 +80,12 @@ void CalDataGrid::fill(QTableWidget &grid, const LoggerHeader &header)
         for (int channel = 1; channel <= channels; ++channel)
             setText(grid, channel, column, shown ? cell(header, channel, column) : QString());
     }
+    // A column is at least its classic width and as wide as what it shows:
+    // a sensor serial is never cut while the grid has room.
+    for (int column = 0; column < shownColumns; ++column) {
+        grid.resizeColumnToContents(column);
+        grid.setColumnWidth(column, qMax(widthPixels(column), grid.columnWidth(column)));
+    }
 }
 
 void CalDataGrid::highlight(QTableWidget &grid, int row, bool on)

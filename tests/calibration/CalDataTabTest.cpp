@@ -54,14 +54,20 @@ TEST_F(CalDataGridShown, RowsHoldEveryChannelsRecordUnderTheHeadingRow)
         EXPECT_EQ(row(r).mid(8), QStringList(4, QString())) << r;
 }
 
-TEST_F(CalDataGridShown, CellsAreReadOnlyAndWidthsComeFromTwips)
+// Columns are at least their classic widths and as wide as what they show:
+// no serial, slope or heading is cut.
+TEST_F(CalDataGridShown, CellsAreReadOnlyAndColumnsFitTheirText)
 {
     openOnCalData();
     EXPECT_FALSE(grid().item(1, 1)->flags() & Qt::ItemIsEditable);
     EXPECT_EQ(grid().editTriggers(), QAbstractItemView::NoEditTriggers);
     const int pixels[] = {40, 67, 67, 100, 100, 42, 50, 80, 67, 50, 67, 50};
-    for (int c = 0; c < 12; ++c)
-        EXPECT_EQ(grid().columnWidth(c), pixels[c]) << c;
+    const QFontMetrics metrics(grid().font());
+    for (int c = 0; c < 12; ++c) {
+        EXPECT_GE(grid().columnWidth(c), pixels[c]) << c;
+        for (int r = 0; r < grid().rowCount(); ++r)
+            EXPECT_LE(metrics.horizontalAdvance(cell(r, c)), grid().columnWidth(c)) << r << "," << c;
+    }
 }
 
 TEST_F(CalDataGridShown, WithoutALoggerTheDataLoggerTabIsSelected)
