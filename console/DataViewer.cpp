@@ -98,8 +98,12 @@ void DataViewer::showFacts()
 void DataViewer::listColumns()
 {
     for (int c = 0; c < m_read.table.columns.size(); ++c) {
-        auto *item = new QListWidgetItem(m_read.table.columns[c].caption(), m_ui->lstChannels);
+        const QString caption = m_read.table.columns[c].caption();
+        auto *item = new QListWidgetItem(caption, m_ui->lstChannels);
         item->setFlags(Qt::ItemIsUserCheckable | Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+        // The list names each line in its colour, and whole under the pointer.
+        item->setForeground(DownloadChart::colour(c));
+        item->setToolTip(caption);
         item->setCheckState(Qt::Checked);
     }
     connect(m_ui->lstChannels, &QListWidget::itemChanged, this, [this](QListWidgetItem *item) {

@@ -6,6 +6,7 @@
 #include "console/TimeAxisLabels.h"
 #include "logger/download/DownloadTable.h"
 
+#include <QStringList>
 #include <QTime>
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QChart>
@@ -13,6 +14,7 @@
 #include <QtCharts/QScatterSeries>
 #include <QtCharts/QValueAxis>
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <limits>
 
@@ -26,6 +28,8 @@ DownloadChart::DownloadChart(QChart &chart, const DownloadTable &table)
     for (qsizetype r = 0; r < table.rowCount(); ++r)
         m_xs.push_back(m_timed ? double(table.utcMs(r) - origin) / 1000.0 : double(table.scan(r)));
     m_chart.legend()->setAlignment(Qt::AlignBottom);
+    // A caption cut short for room shows whole under the pointer.
+    m_chart.legend()->setShowToolTips(true);
     buildAxes();
     buildSeries();
 }
@@ -57,40 +61,67 @@ void DownloadChart::buildAxes()
         m_xAxis->setLabelFormat(QStringLiteral("%.0f"));
         m_xAxis->setTitleText(QStringLiteral("Scan number"));
     }
-    m_yAxis = new QValueAxis(&m_chart);
-    QStringList units;
-    for (const auto &column : m_table.columns)
-        if (!units.contains(column.units))
-            units << column.units;
-    m_yAxis->setTitleText(units.size() == 1 ? units.first() : QStringLiteral("Engineering units"));
     m_chart.addAxis(m_xAxis, Qt::AlignBottom);
-    m_chart.addAxis(m_yAxis, Qt::AlignLeft);
+    // Each unit on a scale of its own, left, right, left...
+    QStringList units;
+    for (const DownloadTable::Column &column : m_table.columns) {
+        qsizetype index = units.indexOf(column.units.trimmed());
+        if (index < 0) {
+            index = units.size();
+            units << column.units.trimmed();
+            auto *axis = new QValueAxis(&m_chart);
+            axis->setTitleText(units.last());
+            m_chart.addAxis(axis, index % 2 == 0 ? Qt::AlignLeft : Qt::AlignRight);
+            m_valueAxes << axis;
+        }
+        m_axisOf << int(index);
+    }
+    if (m_valueAxes.isEmpty()) {
+        m_valueAxes << new QValueAxis(&m_chart);
+        m_chart.addAxis(m_valueAxes.front(), Qt::AlignLeft);
+    }
+}
+
+QColor DownloadChart::colour(int column)
+{
+    // Sixteen colours told apart easily, then again darker.
+    static const QColor Palette[] = {
+        QColor(0x1f, 0x77, 0xb4), QColor(0xff, 0x7f, 0x0e), QColor(0x2c, 0xa0, 0x2c), QColor(0x94, 0x67, 0xbd),
+        QColor(0x8c, 0x56, 0x4b), QColor(0xe3, 0x77, 0xc2), QColor(0x7f, 0x7f, 0x7f), QColor(0xbc, 0xbd, 0x22),
+        QColor(0x17, 0xbe, 0xcf), QColor(0x00, 0x00, 0x80), QColor(0x80, 0x80, 0x00), QColor(0x00, 0x80, 0x80),
+        QColor(0xaa, 0x6e, 0x28), QColor(0x80, 0x00, 0x80), QColor(0x46, 0xf0, 0xf0), QColor(0x3c, 0xb4, 0x4b),
+    };
+    constexpr int count = int(std::size(Palette));
+    const QColor base = Palette[column % count];
+    return column < count ? base : base.darker(100 + 40 * (column / count));
 }
 
 void DownloadChart::buildSeries()
 {
-    auto attach = [this](auto *series) {
+    auto attach = [this](auto *series, QValueAxis *axis) {
         m_chart.addSeries(series);
         series->attachAxis(m_xAxis);
-        series->attachAxis(m_yAxis);
+        series->attachAxis(axis);
     };
-    for (const DownloadTable::Column &column : m_table.columns) {
+    for (int c = 0; c < m_table.columns.size(); ++c) {
         auto *series = new QLineSeries(&m_chart);
-        series->setName(column.caption());
-        attach(series);
+        series->setName(m_table.columns[c].caption());
+        series->setColor(colour(c));
+        attach(series, m_valueAxes[m_axisOf[c]]);
         m_series << series;
     }
     m_clips = new QScatterSeries(&m_chart);
     m_clips->setName(QStringLiteral("Clips"));
     m_clips->setColor(Qt::red);
     m_clips->setMarkerSize(8);
-    attach(m_clips);
+    // Marks sit at the top or bottom of the plot, the same on every scale.
+    attach(m_clips, m_valueAxes.front());
     m_events = new QScatterSeries(&m_chart);
     m_events->setName(QStringLiteral("Events"));
     m_events->setMarkerShape(QScatterSeries::MarkerShapeRectangle);
     m_events->setColor(Qt::black);
     m_events->setMarkerSize(10);
-    attach(m_events);
+    attach(m_events, m_valueAxes.front());
 }
 
 void DownloadChart::setShown(int column, bool shown)
@@ -106,25 +137,34 @@ bool DownloadChart::shown(int column) const
 void DownloadChart::redraw(double from, double to, int buckets)
 {
     const qsizetype stride = m_table.columns.size();
-    double low = std::numeric_limits<double>::infinity();
-    double high = -low;
+    const size_t axes = size_t(m_valueAxes.size());
+    std::vector<double> low(axes, std::numeric_limits<double>::infinity());
+    std::vector<double> high(axes, -std::numeric_limits<double>::infinity());
+    std::vector<bool> used(axes, false);
     for (int c = 0; c < m_series.size(); ++c) {
+        const size_t axis = size_t(m_axisOf[c]);
         QList<QPointF> points;
-        if (shown(c))
+        if (shown(c)) {
+            used[axis] = true;
             points = ChartDownsampler::minMax(m_xs, m_table.columnValues(c), stride, from, to, buckets);
+        }
         for (const QPointF &p : points) {
-            low = std::min(low, p.y());
-            high = std::max(high, p.y());
+            low[axis] = std::min(low[axis], p.y());
+            high[axis] = std::max(high[axis], p.y());
         }
         m_series[c]->replace(points);
     }
-    const auto [bottom, top] = valueAxisRange(low, high);
-    m_yAxis->setRange(bottom, top);
+    for (size_t a = 0; a < axes; ++a) {
+        const auto [bottom, top] = valueAxisRange(low[a], high[a]);
+        m_valueAxes[qsizetype(a)]->setRange(bottom, top);
+        m_valueAxes[qsizetype(a)]->setVisible(used[a] || a == 0);
+    }
     m_xAxis->setRange(from, to);
     if (m_timeAxis)
         labelTimes(from, to);
-    markClips(from, to, buckets, bottom, top);
-    markEvents(from, to, top);
+    const QValueAxis &first = *m_valueAxes.front();
+    markClips(from, to, buckets, first.min(), first.max());
+    markEvents(from, to, first.max());
 }
 
 void DownloadChart::labelTimes(double from, double to)

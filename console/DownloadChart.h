@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QList>
 #include <vector>
 
@@ -36,7 +37,11 @@ public:
     const QScatterSeries &clipMarks() const { return *m_clips; }
     const QScatterSeries &eventMarks() const { return *m_events; }
     QValueAxis &xAxis() const { return *m_xAxis; }
-    QValueAxis &yAxis() const { return *m_yAxis; }
+    // One value axis per unit, in the order the units first appear.
+    const QList<QValueAxis *> &valueAxes() const { return m_valueAxes; }
+    QValueAxis &valueAxisOf(int column) const { return *m_valueAxes[m_axisOf[column]]; }
+    // A colour of its own for each column, a channel's monitor minimum too.
+    static QColor colour(int column);
 
 private:
     void buildAxes();
@@ -54,5 +59,6 @@ private:
     QScatterSeries *m_events = nullptr;
     QValueAxis *m_xAxis = nullptr;
     QCategoryAxis *m_timeAxis = nullptr;
-    QValueAxis *m_yAxis = nullptr;
+    QList<QValueAxis *> m_valueAxes;
+    QList<int> m_axisOf;
 };

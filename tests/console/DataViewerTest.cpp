@@ -18,6 +18,7 @@
 #include <QtCharts/QCategoryAxis>
 #include <QtCharts/QLineSeries>
 #include <QtCharts/QScatterSeries>
+#include <QtCharts/QValueAxis>
 
 namespace {
 
@@ -128,11 +129,20 @@ TEST_F(DataViewerTest, ASpreadsheetDownloadShowsItsLoggerValuesClipsAndEvents)
     EXPECT_EQ(points(chart.series(0)), (QList<QPointF>{{1, 15}, {3, 20}, {4, 25}}));
     EXPECT_EQ(points(chart.series(1)), (QList<QPointF>{{1, 50}, {2, 51}, {4, 53}}));
     EXPECT_EQ(chart.clipMarks().name(), "Clips");
+    // Each unit on its own scale: 50 DegF does not flatten 15 PSI.
+    ASSERT_EQ(chart.valueAxes().size(), 2);
+    EXPECT_EQ(chart.valueAxisOf(0).titleText(), "PSI");
+    EXPECT_EQ(chart.valueAxisOf(1).titleText(), "DegF");
+    EXPECT_LE(chart.valueAxisOf(0).max(), 30);
+    EXPECT_GE(chart.valueAxisOf(1).min(), 45);
+    EXPECT_NE(chart.series(0).color(), chart.series(1).color());
+    // Clip marks at the bottom of the plot for a low clip, at the top for a high one.
+    const QValueAxis &first = *chart.valueAxes().front();
     ASSERT_EQ(chart.clipMarks().count(), 2);
     EXPECT_EQ(chart.clipMarks().at(0).x(), 2);
-    EXPECT_LT(chart.clipMarks().at(0).y(), 15);
+    EXPECT_EQ(chart.clipMarks().at(0).y(), first.min());
     EXPECT_EQ(chart.clipMarks().at(1).x(), 3);
-    EXPECT_GT(chart.clipMarks().at(1).y(), 53);
+    EXPECT_EQ(chart.clipMarks().at(1).y(), first.max());
     EXPECT_EQ(chart.eventMarks().name(), "Events");
     ASSERT_EQ(chart.eventMarks().count(), 1);
     EXPECT_EQ(chart.eventMarks().at(0).x(), 2);
@@ -141,6 +151,8 @@ TEST_F(DataViewerTest, ASpreadsheetDownloadShowsItsLoggerValuesClipsAndEvents)
     QListWidget *list = viewer->ui().lstChannels;
     ASSERT_EQ(list->count(), 2);
     EXPECT_EQ(list->item(1)->text(), "ch2 PIPE (DegF)");
+    EXPECT_EQ(list->item(1)->toolTip(), "ch2 PIPE (DegF)") << "whole under the pointer";
+    EXPECT_EQ(list->item(1)->foreground().color(), chart.series(1).color());
     list->item(1)->setCheckState(Qt::Unchecked);
     EXPECT_FALSE(chart.series(1).isVisible());
     EXPECT_TRUE(points(chart.series(1)).isEmpty());
@@ -270,4 +282,13 @@ TEST_F(DataViewerTest, EveryFieldIsNamedByItsLabel)
     EXPECT_EQ(viewer->ui().lblChannels->buddy(), viewer->ui().lstChannels);
     for (QPushButton *button : viewer->findChildren<QPushButton *>())
         EXPECT_EQ(button->accessibleName(), button->text());
+}
+
+// Eight channels and their monitor minima: every line in a colour of its own.
+TEST(DownloadChartColours, EveryColumnHasItsOwnColour)
+{
+    QSet<QRgb> seen;
+    for (int column = 0; column < 24; ++column)
+        seen.insert(DownloadChart::colour(column).rgb());
+    EXPECT_EQ(seen.size(), 24);
 }
