@@ -142,7 +142,9 @@ TEST(HeaderRepair, ADownloadFileLineThatKeepsFailingIsGivenUp)
     EXPECT_FALSE(bench.port.writtenText().contains("c0600"));
 }
 
-TEST(HeaderNotes, DecodesThePageAndKeepsNotesWithoutAnEndMark)
+// A page that was never written keeps the notes shown; a note that fills
+// the page has no room for its end mark and is read whole.
+TEST(HeaderNotes, DecodesThePageAndKeepsNotesOfAnUnwrittenPage)
 {
     HeaderBench bench(finished());
     bench.setLine(0x0E00, "AB@@CD^EF");
@@ -151,10 +153,15 @@ TEST(HeaderNotes, DecodesThePageAndKeepsNotesWithoutAnEndMark)
     EXPECT_EQ(bench.notesShown, QStringList({"AB\r\nCD"}));
 
     for (int line = 0; line < 16; ++line)
-        bench.setLine(0x0E00 + 16 * line, "no end mark here");
+        bench.setLine(0x0E00 + 16 * line, "xxxxxxxxxxxxxxxx");
     bench.reader.subReadHeaderNotes();
     EXPECT_EQ(bench.header.notes, "AB\r\nCD");
     EXPECT_EQ(bench.notesShown.size(), 1);
+
+    for (int line = 0; line < 16; ++line)
+        bench.setLine(0x0E00 + 16 * line, "no end mark here");
+    bench.reader.subReadHeaderNotes();
+    EXPECT_EQ(bench.header.notes, QString("no end mark here").repeated(16));
 }
 
 TEST(HeaderNotes, AFailedNotesLineIsReportedInTheNotesField)
