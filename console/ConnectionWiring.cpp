@@ -1,5 +1,7 @@
 #include "console/ConnectionWiring.h"
 
+#include "console/PaintThrottle.h"
+
 #include "console/IndicatorPainter.h"
 #include "logger/LoggerConnection.h"
 #include "console/LoggerStatusView.h"
@@ -86,14 +88,33 @@ void ConnectionWiring::wireIndicators()
             [link](bool on) { link->setAutoDownloadBypass(on); });
 }
 
+ConnectionWiring::~ConnectionWiring() = default;
+
 void ConnectionWiring::wireTraffic()
 {
     Ui::frmComm &comm = m_w.comm.ui();
     connect(&m_c.status, &CommStatusLine::textChanged, comm.lblCommStatus, &QLabel::setText);
-    connect(&m_c.transport, &CommandTransport::txdChanged, comm.TxtTxd, &QLineEdit::setText);
-    connect(&m_c.transport, &CommandTransport::rxdChanged, comm.LblRxd, &QLabel::setText);
-    connect(&m_c.link, &SerialLink::rxdAppended, this, [&comm](const QString &text) {
-        comm.LblRxd->setText((comm.LblRxd->text() + text).right(RxdKeep));
+    // The traffic changes with every character: it is shown at a human rate.
+    m_traffic = std::make_unique<PaintThrottle>(m_c.loop(), [this, &comm] {
+        if (comm.TxtTxd->text() != m_txd)
+            comm.TxtTxd->setText(m_txd);
+        if (comm.LblRxd->text() != m_rxd)
+            comm.LblRxd->setText(m_rxd);
+    });
+    connect(&m_c.transport, &CommandTransport::txdChanged, this, [this](const QString &text) {
+        m_txd = text;
+        m_traffic->changed();
+    });
+    connect(&m_c.transport, &CommandTransport::rxdChanged, this, [this](const QString &text) {
+        m_rxd = text;
+        m_traffic->changed();
+    });
+    connect(&m_c.link, &SerialLink::rxdAppended, this, [this, &comm](const QString &text) {
+        // What the label shows is the base, unless newer text waits to be
+        // shown (the operator may have cleared the label by clicking it).
+        const QString base = m_traffic->pending() ? m_rxd : comm.LblRxd->text();
+        m_rxd = (base + text).right(RxdKeep);
+        m_traffic->changed();
     });
     connect(comm.txtstopbit2delay, &QLineEdit::textChanged, this,
             [this] { m_c.transport.setInterCharDelay(m_w.comm.interCharDelay()); });
@@ -118,8 +139,9 @@ void ConnectionWiring::onLoggerLost()
     Ui::frmComm &comm = m_w.comm.ui();
     ui.LblMessage3->setText(QStringLiteral("Logger Disconnected -- Waiting for a Logger"));
     ui.LblStatusLine->clear();
-    comm.LblRxd->clear();
-    comm.TxtTxd->clear();
+    m_rxd.clear();
+    m_txd.clear();
+    m_traffic->flush();
     for (QCheckBox *led : {comm.chkLed2, comm.chkLed3}) {
         const QSignalBlocker quiet(led);
         led->setChecked(false);

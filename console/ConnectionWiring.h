@@ -3,11 +3,14 @@
 #include <functional>
 
 #include <QObject>
+#include <QString>
+#include <memory>
 
 namespace Ui {
 class FrmStartup;
 }
 class LoggerConnection;
+class PaintThrottle;
 class LoggerStatusView;
 class SetupRules;
 class StartupController;
@@ -38,6 +41,7 @@ public:
     };
 
     ConnectionWiring(LoggerConnection &connection, const Windows &windows);
+    ~ConnectionWiring() override;
 
 private:
     void wireIndicators();
@@ -55,4 +59,8 @@ private:
     LoggerConnection &m_c;
     Windows m_w;
     bool m_headerReading = false;
+    // The traffic labels' latest texts, shown through the throttle.
+    std::unique_ptr<PaintThrottle> m_traffic;
+    QString m_txd;
+    QString m_rxd;
 };

@@ -1,5 +1,7 @@
 #include "console/DownloadWiring.h"
 
+#include "console/PaintThrottle.h"
+
 #include "console/LoggerStatusView.h"
 #include "console/MainWindowState.h"
 #include "console/SetupState.h"
@@ -11,6 +13,8 @@
 #include "ui_LoggerStatusView.h"
 
 #include <algorithm>
+
+DownloadWiring::~DownloadWiring() = default;
 
 DownloadWiring::DownloadWiring(LoggerConnection &connection, const Windows &windows)
     : QObject(&windows.mainWindow)
@@ -64,9 +68,19 @@ void DownloadWiring::wireDisplays()
         ui.ProgressBarData->setRange(0, int(std::clamp<qint64>(maximum, 1, INT_MAX)));
         ui.ProgressBarData->setValue(0);
     });
-    connect(download, &DataDownload::progressChanged, this, [&ui](qint64 value, qint64 remaining) {
-        ui.ProgressBarData->setValue(int(std::min<qint64>(value, ui.ProgressBarData->maximum())));
-        ui.lblBytesRemaining->setText(QString::number(remaining));
+    // Progress comes with every line: it is shown at a human rate, and at
+    // once when the read has reached the end.
+    m_progress = std::make_unique<PaintThrottle>(m_c.loop(), [this, &ui] {
+        ui.ProgressBarData->setValue(int(std::min<qint64>(m_progressValue, ui.ProgressBarData->maximum())));
+        ui.lblBytesRemaining->setText(QString::number(m_bytesRemaining));
+    });
+    connect(download, &DataDownload::progressChanged, this, [this](qint64 value, qint64 remaining) {
+        m_progressValue = value;
+        m_bytesRemaining = remaining;
+        if (remaining <= 0)
+            m_progress->flush();
+        else
+            m_progress->changed();
     });
 }
 

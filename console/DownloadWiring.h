@@ -1,12 +1,14 @@
 #pragma once
 
 #include <QObject>
+#include <memory>
 
 namespace Ui {
 class FrmStartup;
 }
 class Dialogs;
 class LoggerConnection;
+class PaintThrottle;
 class LoggerStatusView;
 class QWidget;
 class frmComm;
@@ -34,6 +36,7 @@ public:
     };
 
     DownloadWiring(LoggerConnection &connection, const Windows &windows);
+    ~DownloadWiring() override;
 
     // Shows the notes dialog, cleared, and waits for the operator's notes.
     QString askDownloadNotes();
@@ -47,4 +50,7 @@ private:
 
     LoggerConnection &m_c;
     Windows m_w;
+    std::unique_ptr<PaintThrottle> m_progress;
+    qint64 m_progressValue = 0;
+    qint64 m_bytesRemaining = 0;
 };

@@ -43,6 +43,8 @@ public:
     StatusByteCommands::Hooks statusByteHooks();
     DataDownload::Hooks downloadHooks();
 
+    EventLoop &loop() { return m_loop; }
+
     // The program is ending: nothing more goes to the logger, every wait
     // ends and the port closes.
     void shutDown() { link.shutDown(); }

@@ -27,6 +27,9 @@ public:
     virtual void yieldUntil(qint64 deadlineNs) = 0;
 
     virtual std::unique_ptr<Timer> createTimer() = 0;
+    // The shortest wait a timer of this loop really takes: a deadline nearer
+    // than that is as good as now. 0 when timers keep any deadline.
+    virtual qint64 timerGranularityNs() const { return 0; }
 
     // Runs fn from the loop itself, after the handler that is running now has
     // returned. Port and timer handlers use it for anything that must wait:

@@ -174,7 +174,10 @@ void SimPort::watchLines()
 
 void SimPort::deliverDue()
 {
-    const qint64 now = m_loop.elapsedNs();
+    // A byte due sooner than the loop's timers can wait is delivered now:
+    // the line keeps its true character rate instead of a timer's
+    // millisecond for every character.
+    const qint64 now = m_loop.elapsedNs() + m_loop.timerGranularityNs();
     bool received = false;
     for (;;) {
         const bool loggerDue = !m_toLogger.empty() && m_toLogger.front().dueNs <= now;

@@ -1,5 +1,8 @@
 #include "logger/download/ScanRows.h"
 
+#include <QTimeZone>
+#include <limits>
+
 #include "logger/download/CsvHeaderBlock.h"
 #include "logger/download/CsvText.h"
 
@@ -20,6 +23,7 @@ ScanRows::ScanRows(const Setup &setup, Sink sink)
     , m_sink(std::move(sink))
     , m_activeColumns(setup.columns.activeList())
     , m_index(setup.firstIndex - 1)
+    , m_startMs(setup.startDate.isValid() ? setup.startDate.toMSecsSinceEpoch() : 0)
 {
 }
 
@@ -40,12 +44,32 @@ int ScanRows::batteryThresholdFor(double limitVolts, float offset, float slope)
 
 QDateTime ScanRows::scanTime(qint64 index) const
 {
-    if (index >= 0)
-        return m_setup.startDate.addSecs(index * qint64(m_setup.periodSeconds));
+    if (!m_setup.startDate.isValid())
+        return {};
     const qint64 wait = m_setup.waitSeconds;
-    if (index == -1)
-        return m_setup.startDate.addSecs(-qMin(wait, EarlyScanSeconds));
-    return m_setup.startDate.addSecs(-wait);
+    const qint64 seconds = index >= 0 ? index * qint64(m_setup.periodSeconds)
+                           : index == -1 ? -qMin(wait, EarlyScanSeconds)
+                                         : -wait;
+    return localTime(m_startMs + 1000 * seconds);
+}
+
+// The instant in the start's time spec (the PC's local time), as addSecs
+// would give it, without a look-up in the zone database for every row: the
+// offset is asked again only when a row leaves the span it holds for.
+QDateTime ScanRows::localTime(qint64 ms) const
+{
+    if (m_setup.startDate.timeSpec() != Qt::LocalTime)
+        return QDateTime::fromMSecsSinceEpoch(ms, m_setup.startDate.timeZone());
+    if (ms < m_offsetFromMs || ms >= m_offsetUntilMs) {
+        const QTimeZone zone = QTimeZone::systemTimeZone();
+        const QDateTime at = QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
+        m_offsetSeconds = zone.offsetFromUtc(at);
+        const QTimeZone::OffsetData before = zone.previousTransition(at.addMSecs(1));
+        const QTimeZone::OffsetData after = zone.nextTransition(at);
+        m_offsetFromMs = before.atUtc.isValid() ? before.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::min();
+        m_offsetUntilMs = after.atUtc.isValid() ? after.atUtc.toMSecsSinceEpoch() : std::numeric_limits<qint64>::max();
+    }
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::OffsetFromUTC, m_offsetSeconds);
 }
 
 ScanRows::Outcome ScanRows::addWord(const DataWord &word, qint64 lineAddress, qint64 endAddress)

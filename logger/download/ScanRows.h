@@ -118,6 +118,7 @@ public:
     QDateTime scanTime(qint64 index) const;
 
 private:
+    QDateTime localTime(qint64 ms) const;
     void addStatusLine();
     Outcome startScan(int count);
     void addCount(int column, int count);
@@ -141,6 +142,11 @@ private:
     qsizetype m_nextColumn = -1;
     int m_rowNumber = 0;
     qint64 m_index;
+    // The start as an instant, and the local offset of the span last asked.
+    qint64 m_startMs;
+    mutable int m_offsetSeconds = 0;
+    mutable qint64 m_offsetFromMs = 0;
+    mutable qint64 m_offsetUntilMs = 0;
     bool m_lowBatterySeen = false;
     bool m_firstEventReached = false;
     qint64 m_firstEventIndex = 0;

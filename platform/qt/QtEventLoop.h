@@ -13,6 +13,8 @@ public:
 
     QDateTime now() const override;
     qint64 elapsedNs() const override;
+    // Qt's timers count whole milliseconds.
+    qint64 timerGranularityNs() const override { return 1000000; }
     void yield() override;
     void yieldUntil(qint64 deadlineNs) override;
     std::unique_ptr<Timer> createTimer() override;

@@ -1,5 +1,10 @@
 #include "platform/qt/QtSerialPort.h"
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <unistd.h>
+#endif
+
 #include "platform/PortSettings.h"
 
 #include <QFileInfo>
@@ -174,8 +179,28 @@ void QtSerialPort::write(const QByteArray &bytes)
     // only warn on the console).
     if (!m_port.isOpen())
         return;
-    m_port.write(bytes);
-    m_port.flush();
+    qsizetype done = 0;
+#ifdef Q_OS_UNIX
+    // Straight to the device: QSerialPort would buffer the bytes, switch its
+    // write notifier on and off around them and wake the event loop for it,
+    // a cost on every character the protocol writes on its own.
+    // Never past bytes still waiting in QSerialPort's buffer.
+    while (done < bytes.size() && m_port.bytesToWrite() == 0) {
+        const ssize_t n = ::write(int(m_port.handle()), bytes.constData() + done, size_t(bytes.size() - done));
+        if (n > 0)
+            done += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+#endif
+    // What the device would not take now (or every byte, elsewhere) goes
+    // through QSerialPort's own buffer.
+    if (done < bytes.size()) {
+        m_port.write(bytes.mid(done));
+        m_port.flush();
+    }
 }
 
 void QtSerialPort::discardOutput()
