@@ -4,7 +4,7 @@
 // costs against its time on the wire.
 #include "tests/link/LinkBench.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "platform/qt/QtEventLoop.h"
 #include "sim/VirtualEventLoop.h"
 #include "tests/sim/SimWire.h"

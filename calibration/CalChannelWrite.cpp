@@ -4,7 +4,7 @@
 #include "calibration/ChannelBlock.h"
 #include "calibration/ChannelBlockWriter.h"
 #include "link/LoggerBusy.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/LoggerConnection.h"
 #include "platform/Dialogs.h"
 

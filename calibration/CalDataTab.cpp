@@ -7,7 +7,7 @@
 #include "console/MainTab.h"
 #include "console/MainWindowState.h"
 #include "link/LoggerBusy.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/LoggerConnection.h"
 #include "logger/LoggingStop.h"
 #include "platform/Dialogs.h"

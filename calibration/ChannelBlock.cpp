@@ -3,7 +3,7 @@
 #include "calibration/CalFields.h"
 #include "calibration/CalNumbers.h"
 #include "logger/ChannelCalRecord.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include "calibration/ChannelBlock.h"
 #include "link/LinkState.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "platform/Dialogs.h"
 
 ChannelBlockWriter::ChannelBlockWriter(CommandTransport &transport, LinkState &state)

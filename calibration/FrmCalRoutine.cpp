@@ -5,7 +5,6 @@
 #include "logger/LoggerConnection.h"
 #include "platform/Dialogs.h"
 #include "platform/StartupSettings.h"
-#include "reports/CalSettingsReport.h"
 #include "ui_FrmCalRoutine.h"
 
 #include <QFocusEvent>
@@ -251,7 +250,8 @@ void FrmCalRoutine::cmdGetFromFile_Click()
 // The channel as the boxes show it, typed values and all.
 void FrmCalRoutine::cmdPrintSettings_Click()
 {
-    CalSettingsReport::print(m_p.printer, boxes(), m_p.now ? m_p.now() : QDateTime::currentDateTime());
+    if (m_p.printSettings)
+        m_p.printSettings(boxes());
 }
 
 bool FrmCalRoutine::eventFilter(QObject *watched, QEvent *event)

@@ -17,7 +17,6 @@ class FrmCalRoutine;
 class CalibrationFileCommands;
 class Dialogs;
 class LoggerConnection;
-class Printer;
 class QLineEdit;
 class SettingsStore;
 
@@ -45,9 +44,9 @@ public:
         std::function<QDate()> today;
         // "Save To File" and "Recall From File".
         CalibrationFileCommands &files;
-        // "Print Channel Settings", stamped with the date and time now.
-        Printer &printer;
-        std::function<QDateTime()> now;
+        // "Print Channel Settings": the window hands over the channel as its
+        // boxes show it, the owner prints it.
+        std::function<void(const CalBoxes &boxes)> printSettings;
     };
 
     static const QString InvalidChannelTitle;

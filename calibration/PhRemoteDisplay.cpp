@@ -2,7 +2,7 @@
 
 #include "calibration/CalNumbers.h"
 #include "logger/ChannelCalRecord.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 #include <cmath>
 #include <limits>

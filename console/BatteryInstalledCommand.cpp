@@ -1,6 +1,6 @@
 #include "console/BatteryInstalledCommand.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/HeaderLineWriter.h"
 #include "logger/LoggerConnection.h"
 #include "platform/Dialogs.h"

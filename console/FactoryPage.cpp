@@ -4,7 +4,7 @@
 
 #include "logger/EventCapture.h"
 #include "logger/FactoryFields.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/LoggerHeader.h"
 #include "logger/MemoryChips.h"
 #include "ui_FactoryPage.h"

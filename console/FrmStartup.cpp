@@ -45,6 +45,7 @@
 #include "console/frmDebugPrint.h"
 #include "platform/Dialogs.h"
 #include "reports/CalDataReport.h"
+#include "reports/CalSettingsReport.h"
 #include "reports/RealTimeReportCommand.h"
 #include "reports/WindowImageReport.h"
 #include "ui_FrmStartup.h"
@@ -251,8 +252,10 @@ FrmCalRoutine &FrmStartup::calibrationWindow()
         };
         m_calWindow = std::make_unique<FrmCalRoutine>(
             FrmCalRoutine::Parts{m_connection, m_dialogs, m_store, saved, written,
-                                 [this] { return m_loop.now().date(); }, *m_calFiles, m_printer,
-                                 [this] { return m_loop.now(); }},
+                                 [this] { return m_loop.now().date(); }, *m_calFiles,
+                                 [this](const CalBoxes &boxes) {
+                                     CalSettingsReport::print(m_printer, boxes, m_loop.now());
+                                 }},
             this);
     }
     return *m_calWindow;

@@ -3,7 +3,7 @@
 #include "console/SetupState.h"
 #include "link/LinkState.h"
 #include "logger/EventCapture.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/LoggerHeader.h"
 #include "platform/Dialogs.h"
 #include "ui_LoggerStatusView.h"

@@ -5,7 +5,7 @@
 #include "calibration/CalFields.h"
 #include "calibration/CalibrationFile.h"
 #include "fuzz/HeaderImage.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/HeaderDataFile.h"
 #include "platform/SettingsStore.h"
 #include "platform/StartupSettings.h"

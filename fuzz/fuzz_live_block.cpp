@@ -4,7 +4,7 @@
 // the channel configuration gives a monitor channel of 1-8 (with both monitor
 // columns) or none; the scan number of a pointer is the nearest whole scan.
 #include "fuzz/FuzzCheck.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/HeaderMap.h"
 #include "logger/download/DownloadColumns.h"
 

@@ -5,7 +5,7 @@
 // and digits; and a file cut after any line gives a prefix of the whole
 // file's data lines, never a line the whole file does not have.
 #include "fuzz/FuzzCheck.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/download/RawDownloadFile.h"
 
 namespace {

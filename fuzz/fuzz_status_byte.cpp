@@ -5,7 +5,7 @@
 // the previous read left first, and the value is what the digits say.
 #include "fuzz/FuzzCheck.h"
 #include "link/StatusByteState.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 #include <cstring>
 

@@ -2,7 +2,8 @@
 
 #include "link/DebugSwitches.h"
 #include "link/Trace.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
+#include "link/LinkWait.h"
 #include "platform/Dialogs.h"
 #include "platform/Port.h"
 #include "platform/StartupSettings.h"

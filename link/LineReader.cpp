@@ -6,7 +6,8 @@
 #include "link/LinkState.h"
 #include "link/ReplyLineCheck.h"
 #include "link/Trace.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
+#include "link/LinkWait.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 

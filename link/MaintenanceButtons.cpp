@@ -4,7 +4,8 @@
 #include "link/DebugSwitches.h"
 #include "link/LinkState.h"
 #include "link/StatusByteCommands.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
+#include "link/LinkWait.h"
 #include "platform/Dialogs.h"
 #include "platform/Port.h"
 

@@ -1,6 +1,6 @@
 #include "link/ReplyLineCheck.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 const ReplyLineCheck::Form ReplyLineCheck::Binc{u'c', 24, 4};
 const ReplyLineCheck::Form ReplyLineCheck::HexHdra{u'a', 40, 4};

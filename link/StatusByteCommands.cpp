@@ -4,7 +4,8 @@
 #include "link/CommandTransport.h"
 #include "link/DebugSwitches.h"
 #include "link/LinkState.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
+#include "link/LinkWait.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
 

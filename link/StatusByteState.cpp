@@ -1,6 +1,6 @@
 #include "link/StatusByteState.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 namespace {
 

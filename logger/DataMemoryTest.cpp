@@ -1,7 +1,7 @@
 #include "logger/DataMemoryTest.h"
 
 #include "link/CommandTransport.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/LoggerConnection.h"
 #include "logger/LoggingStop.h"
 #include "logger/MemoryTestDisplay.h"

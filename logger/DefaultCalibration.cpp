@@ -1,7 +1,7 @@
 #include "logger/DefaultCalibration.h"
 
 #include "logger/ChannelCalRecord.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 namespace {
 

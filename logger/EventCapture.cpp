@@ -4,7 +4,7 @@
 
 #include "link/LineReader.h"
 #include "link/LinkState.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/HeaderMap.h"
 #include "logger/download/DownloadColumns.h"
 #include "platform/EventLoop.h"

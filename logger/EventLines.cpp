@@ -1,6 +1,6 @@
 #include "logger/EventLines.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 namespace {
 // A waiting time at or above this is a first scan the firmware took 4:15 early.

@@ -4,7 +4,7 @@
 #include "link/LineReader.h"
 #include "link/LinkState.h"
 #include "link/ManualLine.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/HeaderLineWriter.h"
 #include "logger/HeaderMap.h"
 #include "logger/HeaderNotesPage.h"

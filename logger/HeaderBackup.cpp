@@ -1,6 +1,6 @@
 #include "logger/HeaderBackup.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/HeaderLineWriter.h"
 #include "logger/LoggerConnection.h"
 #include "logger/WholeFile.h"

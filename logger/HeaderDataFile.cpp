@@ -1,7 +1,7 @@
 #include "logger/HeaderDataFile.h"
 
 #include "logger/ControlText.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/QuotedRecords.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "logger/HeaderDecoder.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/HeaderMap.h"
 #include "logger/LoggerHeader.h"
 #include "logger/MemoryChips.h"

@@ -3,7 +3,7 @@
 #include "link/CommandTransport.h"
 #include "link/LineReader.h"
 #include "link/LinkState.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 namespace {
 // Where the data stand in an "a" or "c" reply line.

@@ -1,7 +1,7 @@
 #include "logger/HeaderMemoryTest.h"
 
 #include "link/CommandTransport.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/HeaderLineWriter.h"
 #include "logger/LoggerConnection.h"
 #include "logger/LoggingStop.h"

@@ -1,7 +1,7 @@
 #include "logger/InitLines.h"
 
 #include "logger/FactoryFields.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/TestSetup.h"
 
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "logger/MemoryChips.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/LoggerHeader.h"
 
 #include <array>

@@ -2,7 +2,7 @@
 
 #include "link/CommandTransport.h"
 #include "link/LineReader.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/LoggerConnection.h"
 #include "logger/LoggingStop.h"
 #include "logger/MemoryTestDisplay.h"

@@ -1,6 +1,6 @@
 #include "sim/ChannelCalibration.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 namespace {
 

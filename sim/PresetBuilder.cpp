@@ -1,6 +1,6 @@
 #include "sim/PresetBuilder.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "link/LinkState.h"
 #include "link/StatusByteCommands.h"
 #include "logger/EventCapture.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/HeaderLineWriter.h"
 #include "logger/HeaderReader.h"
 #include "logger/LoggerHeader.h"

@@ -1,7 +1,7 @@
 #include "logger/download/DownloadRebuild.h"
 
 #include "logger/EventLines.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/HeaderDecoder.h"
 #include "logger/HeaderMap.h"
 #include "logger/LoggerHeader.h"

@@ -1,6 +1,6 @@
 #include "logger/download/DownloadResume.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/HeaderMap.h"
 #include "logger/LoggerHeader.h"
 #include "logger/download/DownloadFiles.h"

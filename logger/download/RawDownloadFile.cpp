@@ -1,6 +1,6 @@
 #include "logger/download/RawDownloadFile.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/WholeFile.h"
 #include "logger/download/RawText.h"
 

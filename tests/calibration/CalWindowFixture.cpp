@@ -1,6 +1,6 @@
 #include "tests/calibration/CalWindowFixture.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 #include <QRegularExpression>
 #include <QTest>

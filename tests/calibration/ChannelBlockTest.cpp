@@ -2,7 +2,7 @@
 #include "calibration/CalNumbers.h"
 #include "calibration/ChannelBlock.h"
 #include "logger/ChannelCalRecord.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "tests/support/QStringPrinter.h"
 
 #include <gtest/gtest.h>

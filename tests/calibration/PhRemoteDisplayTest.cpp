@@ -1,7 +1,7 @@
 #include "calibration/PhRemoteDisplay.h"
 
 #include "logger/ChannelCalRecord.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 #include <gtest/gtest.h>
 

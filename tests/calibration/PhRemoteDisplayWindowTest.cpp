@@ -2,7 +2,7 @@
 
 #include "calibration/FrmpHRemDispSetup.h"
 #include "console/MainTab.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "sim/LoggerPresets.h"
 #include "ui_FrmStartup.h"
 #include "ui_FrmpHRemDispSetup.h"

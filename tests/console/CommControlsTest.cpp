@@ -1,7 +1,7 @@
 #include "tests/console/LoggerWindowFixture.h"
 
 #include "console/frmComm.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "sim/LoggerPresets.h"
 #include "ui_FrmStartup.h"
 #include "ui_frmComm.h"

@@ -4,7 +4,7 @@
 #include "console/MainTab.h"
 #include "console/SavedSetup.h"
 #include "console/SetupState.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "sim/LoggerPresets.h"
 #include "ui_FrmStartup.h"
 #include "ui_LoggerStatusView.h"

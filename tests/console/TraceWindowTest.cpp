@@ -3,7 +3,7 @@
 #include "console/frmComm.h"
 #include "console/frmDebugPrint.h"
 #include "link/LineReader.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "sim/LoggerPresets.h"
 #include "ui_frmComm.h"
 #include "ui_frmDebugPrint.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "link/LineReader.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "tests/support/TransportBench.h"
 
 #include <QStringList>

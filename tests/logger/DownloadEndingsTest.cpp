@@ -2,7 +2,7 @@
 #include "tests/logger/DownloadBench.h"
 #include "tests/support/QStringPrinter.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 #include <QFile>
 #include <QRegularExpression>

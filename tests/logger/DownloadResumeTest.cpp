@@ -1,7 +1,7 @@
 #include "tests/logger/DownloadBench.h"
 #include "tests/support/QStringPrinter.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "logger/download/DownloadRebuild.h"
 #include "logger/download/DownloadTableReader.h"
 #include "logger/download/RawDownloadFile.h"

@@ -2,7 +2,7 @@
 #include "tests/support/QStringPrinter.h"
 #include "tests/logger/DownloadBench.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "tests/logger/InitBench.h"
 
 #include "logger/DefaultCalibration.h"
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 
 #include <gtest/gtest.h>
 

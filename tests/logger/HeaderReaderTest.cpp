@@ -1,6 +1,6 @@
 #include "tests/logger/HeaderBench.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "sim/LoggerPresets.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "tests/logger/InitBench.h"
 
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "sim/HeaderWriter.h"
 
 #include <gtest/gtest.h>

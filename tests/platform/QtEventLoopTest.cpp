@@ -1,4 +1,5 @@
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
+#include "link/LinkWait.h"
 #include "platform/qt/QtEventLoop.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "sim/ChannelSignals.h"
 #include "sim/LiveBlock.h"
 #include "sim/LoggerImage.h"

@@ -1,4 +1,4 @@
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "sim/LiveBlock.h"
 #include "sim/LoggerPresets.h"
 #include "tests/sim/SimWire.h"

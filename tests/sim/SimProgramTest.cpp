@@ -1,4 +1,4 @@
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
 #include "sim/LoggerImage.h"
 
 #include <QProcess>

@@ -1,4 +1,5 @@
-#include "logger/FunctionsSubs.h"
+#include "wire/WireFormats.h"
+#include "link/LinkWait.h"
 
 #include "sim/VirtualEventLoop.h"
 #include "tests/support/ScopedTimeZone.h"
@@ -22,7 +23,7 @@ QDateTime local(int y, int mo, int d, int h = 0, int mi = 0, int s = 0, int ms =
 
 } // namespace
 
-TEST(FunctionsSubs, HexFieldsArePaddedUpperCaseAndKeepLowDigits)
+TEST(WireFormats, HexFieldsArePaddedUpperCaseAndKeepLowDigits)
 {
     const struct
     {
@@ -40,7 +41,7 @@ TEST(FunctionsSubs, HexFieldsArePaddedUpperCaseAndKeepLowDigits)
         EXPECT_EQ(c.text, c.expected);
 }
 
-TEST(FunctionsSubs, HexToLongReadsUnsignedWithPrefixBlanksAndJunk)
+TEST(WireFormats, HexToLongReadsUnsignedWithPrefixBlanksAndJunk)
 {
     const struct
     {
@@ -58,7 +59,7 @@ TEST(FunctionsSubs, HexToLongReadsUnsignedWithPrefixBlanksAndJunk)
         EXPECT_EQ(fnHexToLong(c.text), c.expected) << c.text.toStdString();
 }
 
-TEST(FunctionsSubs, SciTextIsTwelveSignedCharacters)
+TEST(WireFormats, SciTextIsTwelveSignedCharacters)
 {
     const struct
     {
@@ -81,7 +82,7 @@ TEST(FunctionsSubs, SciTextIsTwelveSignedCharacters)
     }
 }
 
-TEST(FunctionsSubs, FloatToHexFPPacksExponentAndTruncatedFraction)
+TEST(WireFormats, FloatToHexFPPacksExponentAndTruncatedFraction)
 {
     const struct
     {
@@ -103,7 +104,7 @@ TEST(FunctionsSubs, FloatToHexFPPacksExponentAndTruncatedFraction)
         EXPECT_EQ(fnFloatToHexFP(c.value), QString::fromLatin1(c.expected)) << c.value;
 }
 
-TEST(FunctionsSubs, HexFPToTextPrintsEightDecimalsBetweenBlanks)
+TEST(WireFormats, HexFPToTextPrintsEightDecimalsBetweenBlanks)
 {
     const struct
     {
@@ -132,7 +133,7 @@ TEST(FunctionsSubs, HexFPToTextPrintsEightDecimalsBetweenBlanks)
             << c.hexFP;
 }
 
-TEST(FunctionsSubs, HexFPRoundTripsWithinItsPrecision)
+TEST(WireFormats, HexFPRoundTripsWithinItsPrecision)
 {
     const float values[] = {0.5f,    -0.5f,     1.0f,   250.0f, 0.01f,     3.14159f,   -1234.5678f,
                             1e-7f,   6.02e23f,  -4e-30f, 99.99f, 1e11f,    1.0e38f,    2.5e-3f};
@@ -151,7 +152,7 @@ TEST(FunctionsSubs, HexFPRoundTripsWithinItsPrecision)
     }
 }
 
-TEST(FunctionsSubs, ChecksumIsByteSumModulo256)
+TEST(WireFormats, ChecksumIsByteSumModulo256)
 {
     const struct
     {
@@ -169,7 +170,7 @@ TEST(FunctionsSubs, ChecksumIsByteSumModulo256)
         EXPECT_EQ(fnChecksum(c.text), QString::fromLatin1(c.expected)) << c.text.toStdString();
 }
 
-TEST(FunctionsSubs, WireBytesSendWhatLatin1CannotHoldAsQuestionMarks)
+TEST(WireFormats, WireBytesSendWhatLatin1CannotHoldAsQuestionMarks)
 {
     const struct
     {
@@ -192,7 +193,7 @@ TEST(FunctionsSubs, WireBytesSendWhatLatin1CannotHoldAsQuestionMarks)
     EXPECT_EQ(fnChecksum(QStringLiteral("5 \u03A9")), QStringLiteral("94"));
 }
 
-TEST(FunctionsSubs, ScanNumbersAreWholeScansRoundedHalfAwayFromZero)
+TEST(WireFormats, ScanNumbersAreWholeScansRoundedHalfAwayFromZero)
 {
     const struct
     {
@@ -208,7 +209,7 @@ TEST(FunctionsSubs, ScanNumbersAreWholeScansRoundedHalfAwayFromZero)
         EXPECT_EQ(scanNumberAt(c.pointer, c.words), c.scan) << c.pointer << " / " << c.words;
 }
 
-TEST(FunctionsSubs, SetAndClearBit)
+TEST(WireFormats, SetAndClearBit)
 {
     const struct
     {
@@ -226,7 +227,7 @@ TEST(FunctionsSubs, SetAndClearBit)
         EXPECT_EQ(c.result, c.expected);
 }
 
-TEST(FunctionsSubs, DatesWriteAsSerialText)
+TEST(WireFormats, DatesWriteAsSerialText)
 {
     const struct
     {
@@ -251,7 +252,7 @@ TEST(FunctionsSubs, DatesWriteAsSerialText)
             << c.date.toString(Qt::ISODate).toStdString();
 }
 
-TEST(FunctionsSubs, SerialTextKeepsItsWidth)
+TEST(WireFormats, SerialTextKeepsItsWidth)
 {
     const struct
     {
@@ -268,7 +269,7 @@ TEST(FunctionsSubs, SerialTextKeepsItsWidth)
         EXPECT_EQ(fnSerialText(c.serial, c.decimals), QString::fromLatin1(c.expected)) << c.serial;
 }
 
-TEST(FunctionsSubs, SerialTextReadsAsDateOrInvalid)
+TEST(WireFormats, SerialTextReadsAsDateOrInvalid)
 {
     const struct
     {
@@ -302,7 +303,7 @@ TEST(FunctionsSubs, SerialTextReadsAsDateOrInvalid)
     }
 }
 
-TEST(FunctionsSubs, SerialTextRoundTripsToTheSecond)
+TEST(WireFormats, SerialTextRoundTripsToTheSecond)
 {
     // Late dates have the fewest bits left for the time of day.
     for (const QDate day : {QDate(1899, 12, 30), QDate(2011, 9, 23), QDate(2173, 10, 13)}) {
@@ -316,7 +317,7 @@ TEST(FunctionsSubs, SerialTextRoundTripsToTheSecond)
 
 // In Berlin the clocks went from 02:00 to 03:00 on 2024-03-31 and from 03:00
 // back to 02:00 on 2024-10-27.
-TEST(FunctionsSubs, SerialsAreWallClockReadingsAcrossDaylightSavingChanges)
+TEST(WireFormats, SerialsAreWallClockReadingsAcrossDaylightSavingChanges)
 {
     const ScopedTimeZone berlin("Europe/Berlin");
     const struct
@@ -351,7 +352,7 @@ TEST(FunctionsSubs, SerialsAreWallClockReadingsAcrossDaylightSavingChanges)
     EXPECT_EQ(fnDateToSerialText(winter), QStringLiteral("45592.104167"));
 }
 
-TEST(FunctionsSubs, SerialNumbersOutsideTheDateRangeAreInvalid)
+TEST(WireFormats, SerialNumbersOutsideTheDateRangeAreInvalid)
 {
     EXPECT_FALSE(fnSerialToDate(-1.0).isValid());
     EXPECT_FALSE(fnSerialToDate(std::nan("")).isValid());
@@ -360,7 +361,7 @@ TEST(FunctionsSubs, SerialNumbersOutsideTheDateRangeAreInvalid)
               local(2024, 2, 29, 13, 14, 15));
 }
 
-TEST(FunctionsSubs, WaitLastsItsTimeAndLetsEventsRun)
+TEST(WireFormats, WaitLastsItsTimeAndLetsEventsRun)
 {
     const struct
     {
@@ -391,7 +392,7 @@ TEST(FunctionsSubs, WaitLastsItsTimeAndLetsEventsRun)
     }
 }
 
-TEST(FunctionsSubs, WaitAcrossMidnightEndsOnTime)
+TEST(WireFormats, WaitAcrossMidnightEndsOnTime)
 {
     VirtualEventLoop loop(local(2011, 9, 23, 23, 59, 59));
     const bool commAbort = false;
@@ -400,7 +401,7 @@ TEST(FunctionsSubs, WaitAcrossMidnightEndsOnTime)
     EXPECT_EQ(loop.now(), local(2011, 9, 24, 0, 0, 2));
 }
 
-TEST(FunctionsSubs, WaitReturnsAtOnceWhenAlreadyAborted)
+TEST(WireFormats, WaitReturnsAtOnceWhenAlreadyAborted)
 {
     VirtualEventLoop loop;
     const bool commAbort = true;
@@ -413,7 +414,7 @@ TEST(FunctionsSubs, WaitReturnsAtOnceWhenAlreadyAborted)
     EXPECT_FALSE(ran);
 }
 
-TEST(FunctionsSubs, WaitEndsWhenAnEventSetsTheAbortFlag)
+TEST(WireFormats, WaitEndsWhenAnEventSetsTheAbortFlag)
 {
     VirtualEventLoop loop;
     bool commAbort = false;

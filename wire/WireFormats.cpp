@@ -1,6 +1,4 @@
-#include "logger/FunctionsSubs.h"
-
-#include "platform/EventLoop.h"
+#include "wire/WireFormats.h"
 
 #include <algorithm>
 #include <charconv>
@@ -309,17 +307,4 @@ QDateTime fnSerialTextToDate(const QString &text)
     bool ok = false;
     const double serial = number.toDouble(&ok);
     return ok ? fnSerialToDate(serial) : QDateTime();
-}
-
-void subWait(EventLoop &loop, const bool &commAbort, float seconds)
-{
-    if (!(seconds > 0.0f))
-        return;
-    const qint64 start = loop.elapsedNs();
-    const double waitNs = double(seconds) * 1e9;
-    const qint64 maxNs = std::numeric_limits<qint64>::max();
-    const qint64 deadline = waitNs >= double(maxNs - start) ? maxNs : start + qint64(waitNs);
-
-    while (!commAbort && loop.elapsedNs() < deadline)
-        loop.yieldUntil(deadline);
 }

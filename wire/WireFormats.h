@@ -1,6 +1,6 @@
 #pragma once
 
-// The logger's number forms: fixed-width hexadecimal fields, date serials,
+// The wire's number forms, below every other room of the program: fixed-width hexadecimal fields, date serials,
 // signed scientific text, the logger's hexadecimal floating point and the
 // line checksum. Every layer that reads or writes header text or protocol
 // lines converts through these, so they are free functions without state.
@@ -11,8 +11,6 @@
 #include <QDateTime>
 #include <QString>
 #include <optional>
-
-class EventLoop;
 
 // Low-order hexadecimal digits of the two's-complement value, upper case and
 // zero-padded to 1, 2, 4 or 6 characters; wider values keep the low digits,
@@ -95,8 +93,3 @@ QString fnDateToSerialText(const QDateTime &dateTime);
 // unsigned decimal number (blank fields, junk, signs) gives an invalid
 // QDateTime rather than the epoch, so callers can tell "no date" from 1899.
 QDateTime fnSerialTextToDate(const QString &text);
-
-// Pauses for the given seconds of elapsed (monotonic) time, letting port,
-// timer and window events run, and returns at once when commAbort is or
-// becomes set. Zero, negative and NaN durations return without waiting.
-void subWait(EventLoop &loop, const bool &commAbort, float seconds);
