@@ -6,6 +6,8 @@
 // a pseudo-terminal, the simulator pacing every character at the baud rate.
 // The memory cases run in virtual time and compare a small logger with a
 // 4 MiB one: what the download itself adds to the resident memory.
+#include "benchmarks/BareClient.h"
+#include "benchmarks/WindowDownload.h"
 #include "tests/logger/DownloadBench.h"
 #include "tests/logger/RecordedTest.h"
 
@@ -15,12 +17,16 @@
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtSerialPort.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cstdio>
+#include <optional>
+#include <vector>
 #include <sys/resource.h>
 
 namespace {
@@ -87,26 +93,41 @@ private:
     QString m_file;
 };
 
-int wireCase(int baud, int lines, int turnaroundMs)
+// datalogger-sim on a pseudo-terminal with a logger of `lines` data lines;
+// its device name, or empty when it did not start.
+QString startSimulator(QProcess &sim, const QTemporaryDir &dir, int lines, int turnaroundMs)
 {
-    QTemporaryDir dir;
     const QString imageFile = dir.filePath(QStringLiteral("logger.img"));
     QString error;
     if (!testOfLines(lines, 3, 1).image().save(imageFile, &error)) {
         std::fprintf(stderr, "%s\n", qPrintable(error));
-        return 1;
+        return {};
     }
-    QProcess sim;
     sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QStringList arguments{QStringLiteral("--image"), imageFile};
+    QStringList arguments{QStringLiteral("--image"), imageFile, QStringLiteral("--realtime")};
     if (turnaroundMs > 0)
         arguments << QStringLiteral("--turnaround-ms") << QString::number(turnaroundMs);
     sim.start(QStringLiteral(DATALOGGER_SIM_PATH), arguments);
     if (!sim.waitForStarted(10000))
-        return 1;
+        return {};
     while (!sim.canReadLine() && sim.waitForReadyRead(10000)) {
     }
-    const QString device = QString::fromLocal8Bit(sim.readLine().trimmed());
+    return QString::fromLocal8Bit(sim.readLine().trimmed());
+}
+
+// One line for the parent: wall seconds, CPU seconds, peak memory in KiB.
+void report(double seconds, double cpu, bool complete)
+{
+    std::printf("RESULT %.6f %.6f %lld %d\n", seconds, cpu, procStatus("VmHWM:"), complete ? 1 : 0);
+}
+
+int wireCase(int baud, int lines, int turnaroundMs)
+{
+    QTemporaryDir dir;
+    QProcess sim;
+    const QString device = startSimulator(sim, dir, lines, turnaroundMs);
+    if (device.isEmpty())
+        return 1;
 
     SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
     StartupSettings(settings).save(QStringLiteral("CommPortNum"), QStringLiteral("1"));
@@ -137,15 +158,57 @@ int wireCase(int baud, int lines, int turnaroundMs)
     const double cpu = cpuSeconds() - cpu0;
     sim.kill();
     sim.waitForFinished();
+    report(seconds, cpu, connection.download.ending() == DataDownload::Ending::Complete);
+    return 0;
+}
 
-    const double lineWire = CharsPerLine * 10.0 / baud;
-    const double modelled = lines * (lineWire + RepliesPerLine * turnaroundMs / 1000.0);
-    const double cpuShare = cpu / lines / (CharsPerLine * 10.0 / 115200);
-    std::printf("%6d baud, %4d lines, turnaround %2d ms: %7.2f s, ratio %.3f to wire+turnaround, "
-                "CPU per line %5.2f%% of a 115200 line, peak memory %lld KiB%s\n",
-                baud, lines, turnaroundMs, seconds, seconds / modelled, cpuShare * 100,
-                procStatus("VmHWM:"),
-                connection.download.ending() == DataDownload::Ending::Complete ? "" : " (INCOMPLETE)");
+// The window's download of the same logger: Log On, the header shown,
+// Download. Its figures are the download's; Log On to the header shown is
+// printed on stderr.
+int windowCase(int baud, int lines, int turnaroundMs)
+{
+    QTemporaryDir dir;
+    QProcess sim;
+    const QString device = startSimulator(sim, dir, lines, turnaroundMs);
+    if (device.isEmpty())
+        return 1;
+    BenchDialogs dialogs(dir.filePath(QStringLiteral("window run")));
+    const WindowDownloadTimes times = runWindowDownload(device, baud, dir, dialogs, cpuSeconds);
+    sim.kill();
+    sim.waitForFinished();
+    if (times.logOnSeconds < 0) {
+        std::fprintf(stderr, "the window did not read the header\n");
+        return 1;
+    }
+    std::printf("LOGON %.6f\n", times.logOnSeconds);
+    report(times.downloadSeconds, times.downloadCpu, times.complete);
+    return 0;
+}
+
+// The same lines read by the bare client, on the same kind of line.
+int bareCase(int baud, int lines, int turnaroundMs)
+{
+    QTemporaryDir dir;
+    QProcess sim;
+    const QString device = startSimulator(sim, dir, lines, turnaroundMs);
+    if (device.isEmpty())
+        return 1;
+    BareClient client;
+    if (!client.open(device, 9600) || (baud == 115200 && !client.switchTo115200())) {
+        std::fprintf(stderr, "bare client: %s\n", qPrintable(client.error()));
+        return 1;
+    }
+    QElapsedTimer wall;
+    wall.start();
+    const double cpu0 = cpuSeconds();
+    const bool complete = client.readLines(lines);
+    const double seconds = double(wall.nsecsElapsed()) / 1e9;
+    const double cpu = cpuSeconds() - cpu0;
+    if (!complete)
+        std::fprintf(stderr, "bare client: %s\n", qPrintable(client.error()));
+    sim.kill();
+    sim.waitForFinished();
+    report(seconds, cpu, complete);
     return 0;
 }
 
@@ -180,26 +243,127 @@ int runChild(const QStringList &arguments)
     return child.exitCode();
 }
 
+struct Figures
+{
+    double seconds = 0;
+    double cpu = 0;
+    qint64 peakKiB = 0;
+    bool complete = false;
+    double logOnSeconds = -1;
+};
+
+// A case in a child of its own; nothing when it failed.
+std::optional<Figures> measure(const QStringList &arguments)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::SeparateChannels);
+    child.setReadChannel(QProcess::StandardOutput);
+    child.start(QCoreApplication::applicationFilePath(), arguments);
+    child.waitForFinished(-1);
+    std::fputs(child.readAllStandardError().constData(), stderr);
+    double logOn = -1;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 2 && f[0] == "LOGON")
+            logOn = f[1].toDouble();
+        if (f.size() == 5 && f[0] == "RESULT")
+            return Figures{f[1].toDouble(), f[2].toDouble(), f[3].toLongLong(), f[4] == "1", logOn};
+    }
+    return std::nullopt;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values.empty() ? 0 : values[values.size() / 2];
+}
+
+double spread(const std::vector<double> &values)
+{
+    if (values.empty())
+        return 0;
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return *high - *low;
+}
+
+// The program and the bare client, `runs` times each, alternating so that
+// both see the same load.
+bool compareCase(int baud, int lines, int turnaroundMs, int runs)
+{
+    const QStringList c{QString::number(baud), QString::number(lines), QString::number(turnaroundMs)};
+    std::vector<double> programTime, programCpu, bareTime, bareCpu, timeRatio, cpuRatio, windowRatio, logOn;
+    qint64 peak = 0;
+    bool complete = true;
+    for (int run = 0; run < runs; ++run) {
+        const std::optional<Figures> program = measure(QStringList{QStringLiteral("--wire")} + c);
+        const std::optional<Figures> bare = measure(QStringList{QStringLiteral("--bare")} + c);
+        const std::optional<Figures> window = measure(QStringList{QStringLiteral("--window")} + c);
+        if (!program || !bare || !window)
+            return false;
+        complete = complete && window->complete;
+        windowRatio.push_back(window->seconds / program->seconds);
+        logOn.push_back(window->logOnSeconds);
+        complete = complete && program->complete && bare->complete;
+        peak = std::max(peak, program->peakKiB);
+        programTime.push_back(program->seconds);
+        programCpu.push_back(program->cpu);
+        bareTime.push_back(bare->seconds);
+        bareCpu.push_back(bare->cpu);
+        timeRatio.push_back(program->seconds / bare->seconds);
+        cpuRatio.push_back(program->cpu / std::max(bare->cpu, 1e-6));
+    }
+    const double wire = lines * (CharsPerLine * 10.0 / baud + RepliesPerLine * turnaroundMs / 1000.0);
+    std::printf("| %6d | %5d | %2d ms | %7.2f s (%.2f) | %7.2f s | %.3f (%.3f-%.3f) | %.3f | %.2f (%.2f-%.2f) "
+                "| %.3f | %.2f s | %6lld KiB |%s\n",
+                baud, lines, turnaroundMs, median(programTime), spread(programTime), median(bareTime),
+                median(timeRatio), *std::min_element(timeRatio.begin(), timeRatio.end()),
+                *std::max_element(timeRatio.begin(), timeRatio.end()), median(programTime) / wire,
+                median(cpuRatio), *std::min_element(cpuRatio.begin(), cpuRatio.end()),
+                *std::max_element(cpuRatio.begin(), cpuRatio.end()), median(windowRatio), median(logOn), peak,
+                complete ? "" : " INCOMPLETE");
+    std::fflush(stdout);
+    return true;
+}
+
+double loadAverage()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    return file.open(QIODevice::ReadOnly) ? file.readAll().split(' ').value(0).toDouble() : -1;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
+    if (argc == 5 && qstrcmp(argv[1], "--window") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication app(argc, argv);
+        return windowCase(QString::fromLatin1(argv[2]).toInt(), QString::fromLatin1(argv[3]).toInt(),
+                          QString::fromLatin1(argv[4]).toInt());
+    }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
     if (args.size() == 4 && args[0] == QLatin1String("--wire"))
         return wireCase(args[1].toInt(), args[2].toInt(), args[3].toInt());
+    if (args.size() == 4 && args[0] == QLatin1String("--bare"))
+        return bareCase(args[1].toInt(), args[2].toInt(), args[3].toInt());
     if (args.size() == 4 && args[0] == QLatin1String("--memory"))
         return memoryCase(args[1].toInt(), args[2].toInt(), args[3].toInt());
-    std::printf("Download against datalogger-sim on a pseudo-terminal:\n");
+    const int runs = args.size() == 2 && args[0] == QLatin1String("--runs") ? std::max(1, args[1].toInt()) : 3;
+    std::printf("Download against datalogger-sim --realtime on a pseudo-terminal, the program against a bare\n"
+                "client doing the same exchange on the same line; median of %d runs (spread), load %.2f:\n\n",
+                runs, loadAverage());
+    std::printf("| Baud | Lines | Turnaround | Tool | Bare client | Time tool / bare | Time / wire model "
+                "| CPU tool / bare | Window / tool | Log On to header | Peak memory |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     int failures = 0;
     for (const QStringList &c : QList<QStringList>{{"115200", "2000", "0"},
                                                    {"115200", "2000", "1"},
-                                                   {"115200", "2000", "16"},
                                                    {"9600", "300", "0"},
                                                    {"9600", "300", "16"}})
-        failures += runChild(QStringList{QStringLiteral("--wire")} + c) != 0;
-    std::printf("Memory the download adds, in virtual time:\n");
+        failures += !compareCase(c[0].toInt(), c[1].toInt(), c[2].toInt(), runs);
+    std::printf("\nMemory the download adds, in virtual time:\n");
     std::fflush(stdout);
     // 2,000 lines on one 64 KiB chip; 4 MiB: eight 512 KiB chips, full.
     failures += runChild({"--memory", "2000", "2", "1"}) != 0;

@@ -164,7 +164,8 @@ void RealTimeChart::setChannelUnits(const QStringList &units)
     }
     for (QValueAxis *axis : std::as_const(m_valueAxes))
         for (QAbstractSeries *series : m_chart->series())
-            series->detachAxis(axis);
+            if (series->attachedAxes().contains(axis))
+                series->detachAxis(axis);
     QStringList titles;
     for (int c = 1; c <= ChartHistory::Channels; ++c) {
         const QString unit = units.value(c - 1).trimmed();
