@@ -225,6 +225,8 @@ void SimPort::arm()
         m_timer->stop();
         return;
     }
-    m_timer->setIntervalNs(qMax<qint64>(0, next - m_loop.elapsedNs()));
+    // A deadline within the timers' granularity is taken at the next turn
+    // of the loop (deliverDue looks that far ahead), not a whole tick later.
+    m_timer->setIntervalNs(qMax<qint64>(0, next - m_loop.elapsedNs() - m_loop.timerGranularityNs()));
     m_timer->start();
 }
