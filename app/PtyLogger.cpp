@@ -171,6 +171,9 @@ void PtyLogger::pump()
         return;
     m_pumping = true;
     for (qint64 due = m_line.nextDueNs(); due >= 0; due = m_line.nextDueNs()) {
+        // In blocks: nothing goes before the block's end, then all that is due by it.
+        if (m_blockNs > 0)
+            due = (due + m_blockNs - 1) / m_blockNs * m_blockNs;
         waitUntil(due);
         const QByteArray bytes = m_line.takeDue(monotonicNs());
         // A terminal that does not read loses what its buffer cannot hold,

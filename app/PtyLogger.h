@@ -39,6 +39,9 @@ public:
     static QString describeSpeeds();
 
     PtyLogger(LoggerSimulator &logger, int initialBaud, qint64 turnaroundNs);
+    // Output goes out in blocks at multiples of this time, as an adapter's
+    // latency timer flushes it; 0 sends each byte when it is due.
+    void setBlockNs(qint64 ns) { m_blockNs = ns > 0 ? ns : 0; }
     ~PtyLogger();
     PtyLogger(const PtyLogger &) = delete;
     PtyLogger &operator=(const PtyLogger &) = delete;
@@ -67,6 +70,7 @@ private:
     // While the logger takes a byte from the terminal: when that byte
     // arrived, which is when the logger's answer to it starts.
     qint64 m_arrivalNs = -1;
+    qint64 m_blockNs = 0;
     bool m_pumping = false;
     bool m_pumpQueued = false;
     std::unique_ptr<QSocketNotifier> m_reader;

@@ -36,6 +36,7 @@ struct Options
     int baud = LoggerSimulator::PowerUpBaud;
     double timeScale = 1.0;
     double turnaroundMs = 0;
+    double blockMs = 0;
     bool realtime = false;
 };
 
@@ -80,7 +81,12 @@ std::optional<Options> parseOptions(const QCoreApplication &app, QString *error)
                                       "Run at the lowest real-time scheduling priority when the "
                                       "system allows it, so that the pacing holds on a busy "
                                       "machine (a warning when it is refused).");
-    parser.addOptions({preset, image, baud, scale, turnaround, realtime});
+    const QCommandLineOption block("block-ms",
+                                   "Deliver the logger's output in blocks, every this many "
+                                   "milliseconds, as a USB adapter's latency timer does (default 0: "
+                                   "each byte when it is due; 1 to 16).",
+                                   "ms", "0");
+    parser.addOptions({preset, image, baud, scale, turnaround, realtime, block});
     if (!parser.parse(app.arguments())) {
         *error = parser.errorText();
         return std::nullopt;
@@ -91,11 +97,12 @@ std::optional<Options> parseOptions(const QCoreApplication &app, QString *error)
     }
     Options options;
     const std::optional<LoggerPreset> chosen = LoggerPresets::fromName(parser.value(preset));
-    bool rateOk = false, scaleOk = false, turnaroundOk = false;
+    bool rateOk = false, scaleOk = false, turnaroundOk = false, blockOk = false;
     options.baud = parser.value(baud).toInt(&rateOk);
     options.timeScale = parser.value(scale).toDouble(&scaleOk);
     options.imageFile = parser.value(image);
     options.turnaroundMs = parser.value(turnaround).toDouble(&turnaroundOk);
+    options.blockMs = parser.value(block).toDouble(&blockOk);
     options.realtime = parser.isSet(realtime);
     if (!chosen)
         *error = "Unknown preset \"" + parser.value(preset) + "\"; choose one of "
@@ -107,6 +114,8 @@ std::optional<Options> parseOptions(const QCoreApplication &app, QString *error)
         *error = "The time scale must be a number above 0 (at most 1000000).";
     else if (!turnaroundOk || !(options.turnaroundMs >= 0) || options.turnaroundMs > 1000)
         *error = "The turnaround must be a number of milliseconds from 0 to 1000.";
+    else if (!blockOk || !(options.blockMs >= 0) || options.blockMs > 16)
+        *error = "The block time must be a number of milliseconds from 0 to 16.";
     if (!error->isEmpty())
         return std::nullopt;
     options.preset = *chosen;
@@ -196,6 +205,7 @@ int main(int argc, char **argv)
     const int caughtUp = logger.loadImage(*image);
     switchToRate(logger, options->baud);
     PtyLogger pty(logger, options->baud, qint64(std::llround(options->turnaroundMs * 1e6)));
+    pty.setBlockNs(qint64(std::llround(options->blockMs * 1e6)));
     if (!pty.open(&error))
         return fail(error);
     int signalFd = -1;

@@ -24,6 +24,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
+#include <array>
+#include <cstdlib>
 #include <cstdio>
 #include <optional>
 #include <vector>
@@ -95,7 +97,7 @@ private:
 
 // datalogger-sim on a pseudo-terminal with a logger of `lines` data lines;
 // its device name, or empty when it did not start.
-QString startSimulator(QProcess &sim, const QTemporaryDir &dir, int lines, int turnaroundMs)
+QString startSimulator(QProcess &sim, const QTemporaryDir &dir, int lines, int turnaroundMs, int blockMs)
 {
     const QString imageFile = dir.filePath(QStringLiteral("logger.img"));
     QString error;
@@ -107,6 +109,8 @@ QString startSimulator(QProcess &sim, const QTemporaryDir &dir, int lines, int t
     QStringList arguments{QStringLiteral("--image"), imageFile, QStringLiteral("--realtime")};
     if (turnaroundMs > 0)
         arguments << QStringLiteral("--turnaround-ms") << QString::number(turnaroundMs);
+    if (blockMs > 0)
+        arguments << QStringLiteral("--block-ms") << QString::number(blockMs);
     sim.start(QStringLiteral(DATALOGGER_SIM_PATH), arguments);
     if (!sim.waitForStarted(10000))
         return {};
@@ -121,11 +125,11 @@ void report(double seconds, double cpu, bool complete)
     std::printf("RESULT %.6f %.6f %lld %d\n", seconds, cpu, procStatus("VmHWM:"), complete ? 1 : 0);
 }
 
-int wireCase(int baud, int lines, int turnaroundMs)
+int wireCase(int baud, int lines, int turnaroundMs, int blockMs)
 {
     QTemporaryDir dir;
     QProcess sim;
-    const QString device = startSimulator(sim, dir, lines, turnaroundMs);
+    const QString device = startSimulator(sim, dir, lines, turnaroundMs, blockMs);
     if (device.isEmpty())
         return 1;
 
@@ -165,11 +169,11 @@ int wireCase(int baud, int lines, int turnaroundMs)
 // The window's download of the same logger: Log On, the header shown,
 // Download. Its figures are the download's; Log On to the header shown is
 // printed on stderr.
-int windowCase(int baud, int lines, int turnaroundMs)
+int windowCase(int baud, int lines, int turnaroundMs, int blockMs)
 {
     QTemporaryDir dir;
     QProcess sim;
-    const QString device = startSimulator(sim, dir, lines, turnaroundMs);
+    const QString device = startSimulator(sim, dir, lines, turnaroundMs, blockMs);
     if (device.isEmpty())
         return 1;
     BenchDialogs dialogs(dir.filePath(QStringLiteral("window run")));
@@ -186,11 +190,11 @@ int windowCase(int baud, int lines, int turnaroundMs)
 }
 
 // The same lines read by the bare client, on the same kind of line.
-int bareCase(int baud, int lines, int turnaroundMs)
+int bareCase(int baud, int lines, int turnaroundMs, int blockMs)
 {
     QTemporaryDir dir;
     QProcess sim;
-    const QString device = startSimulator(sim, dir, lines, turnaroundMs);
+    const QString device = startSimulator(sim, dir, lines, turnaroundMs, blockMs);
     if (device.isEmpty())
         return 1;
     BareClient client;
@@ -288,9 +292,10 @@ double spread(const std::vector<double> &values)
 
 // The program and the bare client, `runs` times each, alternating so that
 // both see the same load.
-bool compareCase(int baud, int lines, int turnaroundMs, int runs)
+bool compareCase(int baud, int lines, int turnaroundMs, int blockMs, int runs)
 {
-    const QStringList c{QString::number(baud), QString::number(lines), QString::number(turnaroundMs)};
+    const QStringList c{QString::number(baud), QString::number(lines), QString::number(turnaroundMs),
+                        QString::number(blockMs)};
     std::vector<double> programTime, programCpu, bareTime, bareCpu, timeRatio, cpuRatio, windowRatio, logOn;
     qint64 peak = 0;
     bool complete = true;
@@ -313,9 +318,10 @@ bool compareCase(int baud, int lines, int turnaroundMs, int runs)
         cpuRatio.push_back(program->cpu / std::max(bare->cpu, 1e-6));
     }
     const double wire = lines * (CharsPerLine * 10.0 / baud + RepliesPerLine * turnaroundMs / 1000.0);
-    std::printf("| %6d | %5d | %2d ms | %7.2f s (%.2f) | %7.2f s | %.3f (%.3f-%.3f) | %.3f | %.2f (%.2f-%.2f) "
+    std::printf("| %6d | %5d | %2d ms | %s | %7.2f s (%.2f) | %7.2f s | %.3f (%.3f-%.3f) | %.3f | %.2f (%.2f-%.2f) "
                 "| %.3f | %.2f s | %6lld KiB |%s\n",
-                baud, lines, turnaroundMs, median(programTime), spread(programTime), median(bareTime),
+                baud, lines, turnaroundMs, blockMs > 0 ? qPrintable(QStringLiteral("%1 ms").arg(blockMs)) : "each byte",
+                median(programTime), spread(programTime), median(bareTime),
                 median(timeRatio), *std::min_element(timeRatio.begin(), timeRatio.end()),
                 *std::max_element(timeRatio.begin(), timeRatio.end()), median(programTime) / wire,
                 median(cpuRatio), *std::min_element(cpuRatio.begin(), cpuRatio.end()),
@@ -335,34 +341,35 @@ double loadAverage()
 
 int main(int argc, char **argv)
 {
-    if (argc == 5 && qstrcmp(argv[1], "--window") == 0) {
+    if (argc == 6 && qstrcmp(argv[1], "--window") == 0) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         QApplication app(argc, argv);
-        return windowCase(QString::fromLatin1(argv[2]).toInt(), QString::fromLatin1(argv[3]).toInt(),
-                          QString::fromLatin1(argv[4]).toInt());
+        return windowCase(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
     }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 4 && args[0] == QLatin1String("--wire"))
-        return wireCase(args[1].toInt(), args[2].toInt(), args[3].toInt());
-    if (args.size() == 4 && args[0] == QLatin1String("--bare"))
-        return bareCase(args[1].toInt(), args[2].toInt(), args[3].toInt());
+    if (args.size() == 5 && args[0] == QLatin1String("--wire"))
+        return wireCase(args[1].toInt(), args[2].toInt(), args[3].toInt(), args[4].toInt());
+    if (args.size() == 5 && args[0] == QLatin1String("--bare"))
+        return bareCase(args[1].toInt(), args[2].toInt(), args[3].toInt(), args[4].toInt());
     if (args.size() == 4 && args[0] == QLatin1String("--memory"))
         return memoryCase(args[1].toInt(), args[2].toInt(), args[3].toInt());
     const int runs = args.size() == 2 && args[0] == QLatin1String("--runs") ? std::max(1, args[1].toInt()) : 3;
     std::printf("Download against datalogger-sim --realtime on a pseudo-terminal, the program against a bare\n"
                 "client doing the same exchange on the same line; median of %d runs (spread), load %.2f:\n\n",
                 runs, loadAverage());
-    std::printf("| Baud | Lines | Turnaround | Tool | Bare client | Time tool / bare | Time / wire model "
+    std::printf("| Baud | Lines | Turnaround | Delivery | Tool | Bare client | Time tool / bare | Time / wire model "
                 "| CPU tool / bare | Window / tool | Log On to header | Peak memory |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     int failures = 0;
-    for (const QStringList &c : QList<QStringList>{{"115200", "2000", "0"},
-                                                   {"115200", "2000", "1"},
-                                                   {"9600", "300", "0"},
-                                                   {"9600", "300", "16"}})
-        failures += !compareCase(c[0].toInt(), c[1].toInt(), c[2].toInt(), runs);
+    // Baud, lines, turnaround, delivery in blocks of (0: each byte when due).
+    for (const std::array<int, 4> &c : std::vector<std::array<int, 4>>{{115200, 2000, 0, 0},
+                                                                      {115200, 2000, 1, 0},
+                                                                      {115200, 2000, 0, 1},
+                                                                      {9600, 300, 0, 0},
+                                                                      {9600, 300, 16, 0}})
+        failures += !compareCase(c[0], c[1], c[2], c[3], runs);
     std::printf("\nMemory the download adds, in virtual time:\n");
     std::fflush(stdout);
     // 2,000 lines on one 64 KiB chip; 4 MiB: eight 512 KiB chips, full.

@@ -113,6 +113,16 @@ TEST_F(SimProgramTest, AnswersThroughAnAdaptersTurnaround)
     EXPECT_EQ(stop(), 0);
 }
 
+// Output in 1 ms blocks, as a USB adapter's latency timer delivers it: the
+// same answers.
+TEST_F(SimProgramTest, AnswersInBlocksAsAnAdapterDeliversThem)
+{
+    start({"--preset", "finished", "--block-ms", "1"});
+    EXPECT_EQ(exchange('c', "0200"), "c" + withChecksum("0200#T410-8MC00041002") + '\r');
+    EXPECT_EQ(exchange('e', "000000").size(), 43);
+    EXPECT_EQ(stop(), 0);
+}
+
 TEST_F(SimProgramTest, KeepsWhatWasWrittenInItsImageFile)
 {
     const QString file = m_dir.filePath("demo.img");
@@ -159,7 +169,8 @@ TEST_F(SimProgramTest, RefusesBadOptionsAndExplainsItsLimits)
     for (const QStringList &arguments :
          {QStringList{"--preset", "nosuch"}, QStringList{"--baud", "1234"}, QStringList{"--time-scale", "0"},
           QStringList{"--turnaround-ms", "-1"}, QStringList{"--turnaround-ms", "soon"},
-          QStringList{"--turnaround-ms", "5000"}}) {
+          QStringList{"--turnaround-ms", "5000"}, QStringList{"--block-ms", "17"},
+          QStringList{"--block-ms", "-1"}}) {
         QProcess bad;
         bad.start(DATALOGGER_SIM_PATH, arguments);
         ASSERT_TRUE(bad.waitForFinished(ReplyTimeoutMs));
