@@ -95,10 +95,24 @@ private:
     QString m_file;
 };
 
-// datalogger-sim on a pseudo-terminal with a logger of `lines` data lines;
-// its device name, or empty when it did not start.
-QString startSimulator(QProcess &sim, const QTemporaryDir &dir, int lines, int turnaroundMs, int blockMs)
+// datalogger-sim on a pseudo-terminal with a logger of `lines` data lines,
+// in a scratch folder, stopped when the case ends. `device` is empty when
+// it did not start.
+struct Simulator
 {
+    QTemporaryDir dir;
+    QProcess sim;
+    QString device;
+
+    Simulator(int lines, int turnaroundMs, int blockMs) { device = start(lines, turnaroundMs, blockMs); }
+    ~Simulator()
+    {
+        sim.kill();
+        sim.waitForFinished();
+    }
+
+    QString start(int lines, int turnaroundMs, int blockMs)
+    {
     const QString imageFile = dir.filePath(QStringLiteral("logger.img"));
     QString error;
     if (!testOfLines(lines, 3, 1).image().save(imageFile, &error)) {
@@ -118,6 +132,7 @@ QString startSimulator(QProcess &sim, const QTemporaryDir &dir, int lines, int t
     }
     return QString::fromLocal8Bit(sim.readLine().trimmed());
 }
+};
 
 // One line for the parent: wall seconds, CPU seconds, peak memory in KiB.
 void report(double seconds, double cpu, bool complete)
@@ -127,9 +142,9 @@ void report(double seconds, double cpu, bool complete)
 
 int wireCase(int baud, int lines, int turnaroundMs, int blockMs)
 {
-    QTemporaryDir dir;
-    QProcess sim;
-    const QString device = startSimulator(sim, dir, lines, turnaroundMs, blockMs);
+    Simulator simulator(lines, turnaroundMs, blockMs);
+    const QTemporaryDir &dir = simulator.dir;
+    const QString &device = simulator.device;
     if (device.isEmpty())
         return 1;
 
@@ -160,8 +175,6 @@ int wireCase(int baud, int lines, int turnaroundMs, int blockMs)
     connection.link.sequences().runCommand([&] { connection.download.subReadData(); });
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const double cpu = cpuSeconds() - cpu0;
-    sim.kill();
-    sim.waitForFinished();
     report(seconds, cpu, connection.download.ending() == DataDownload::Ending::Complete);
     return 0;
 }
@@ -171,15 +184,13 @@ int wireCase(int baud, int lines, int turnaroundMs, int blockMs)
 // printed on stderr.
 int windowCase(int baud, int lines, int turnaroundMs, int blockMs)
 {
-    QTemporaryDir dir;
-    QProcess sim;
-    const QString device = startSimulator(sim, dir, lines, turnaroundMs, blockMs);
+    Simulator simulator(lines, turnaroundMs, blockMs);
+    const QTemporaryDir &dir = simulator.dir;
+    const QString &device = simulator.device;
     if (device.isEmpty())
         return 1;
     BenchDialogs dialogs(dir.filePath(QStringLiteral("window run")));
     const WindowDownloadTimes times = runWindowDownload(device, baud, dir, dialogs, cpuSeconds);
-    sim.kill();
-    sim.waitForFinished();
     if (times.logOnSeconds < 0) {
         std::fprintf(stderr, "the window did not read the header\n");
         return 1;
@@ -192,9 +203,9 @@ int windowCase(int baud, int lines, int turnaroundMs, int blockMs)
 // The same lines read by the bare client, on the same kind of line.
 int bareCase(int baud, int lines, int turnaroundMs, int blockMs)
 {
-    QTemporaryDir dir;
-    QProcess sim;
-    const QString device = startSimulator(sim, dir, lines, turnaroundMs, blockMs);
+    Simulator simulator(lines, turnaroundMs, blockMs);
+    const QTemporaryDir &dir = simulator.dir;
+    const QString &device = simulator.device;
     if (device.isEmpty())
         return 1;
     BareClient client;
@@ -210,8 +221,6 @@ int bareCase(int baud, int lines, int turnaroundMs, int blockMs)
     const double cpu = cpuSeconds() - cpu0;
     if (!complete)
         std::fprintf(stderr, "bare client: %s\n", qPrintable(client.error()));
-    sim.kill();
-    sim.waitForFinished();
     report(seconds, cpu, complete);
     return 0;
 }

@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <functional>
 #include <QTextDocumentFragment>
 #include <gtest/gtest.h>
 
@@ -108,21 +109,30 @@ RealTimeReport::Contents eightReadings()
 
 const QPageSize Papers[] = {QPageSize(QPageSize::A4), QPageSize(QPageSize::Letter)};
 
+// A report printed into a PDF on the paper, read back, every word checked
+// against the printable width.
+PrintedPdf printedOn(const QPageSize &paper, const std::function<bool(Printer &)> &print)
+{
+    QTemporaryDir dir;
+    const QString pdf = dir.filePath(QStringLiteral("report.pdf"));
+    QtPrinter printer;
+    printer.printToFile(pdf, paper);
+    EXPECT_TRUE(print(printer));
+    const PrintedPdf read = readBack(pdf);
+    expectInsideWidth(read, paper);
+    return read;
+}
+
 } // namespace
 
 TEST(PrintedPage, CalibrationDataShowsTheIdentityAndEveryChannel)
 {
     for (const QPageSize &paper : Papers) {
         SCOPED_TRACE(paper.name().toStdString());
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("cal.pdf"));
-        QtPrinter printer;
-        printer.printToFile(pdf, paper);
         LoggerHeader header = eightChannels();
-        ASSERT_TRUE(CalDataReport::print(printer, header, QStringLiteral("Bench 2"), Now));
-        const PrintedPdf read = readBack(pdf);
-        expectInsideWidth(read, paper);
-        const QStringList words = read.texts();
+        const QStringList words = printedOn(paper, [&header](Printer &printer) {
+                                      return CalDataReport::print(printer, header, QStringLiteral("Bench 2"), Now);
+                                  }).texts();
         EXPECT_TRUE(words.contains(QStringLiteral("T410-8MC")));
         // The logger's serial on the identity line and in every channel's field 15.
         EXPECT_EQ(words.count(QStringLiteral("00041002")), 1 + 8);
@@ -137,14 +147,9 @@ TEST(PrintedPage, RealTimeReportShowsEveryColumn)
 {
     for (const QPageSize &paper : Papers) {
         SCOPED_TRACE(paper.name().toStdString());
-        QTemporaryDir dir;
-        const QString pdf = dir.filePath(QStringLiteral("rt.pdf"));
-        QtPrinter printer;
-        printer.printToFile(pdf, paper);
-        ASSERT_TRUE(RealTimeReport::print(printer, eightReadings(), Now));
-        const PrintedPdf read = readBack(pdf);
-        expectInsideWidth(read, paper);
-        const QStringList words = read.texts();
+        const QStringList words = printedOn(paper, [](Printer &printer) {
+                                      return RealTimeReport::print(printer, eightReadings(), Now);
+                                  }).texts();
         EXPECT_TRUE(words.contains(QStringLiteral("3-Sigma")));
         EXPECT_TRUE(words.contains(QStringLiteral("Deviation")));
         for (int k = 1; k <= 8; ++k)
