@@ -76,12 +76,6 @@ int CliInit::run(CliSession &session, const CliOptions &options, CliDialogs &dia
         return finish(options, dialogs, ExitCode::Refused, {});
     QDateTime start;
     const TestSetup setup = compose(session, options, &start);
-    bool initialized = false;
-    QString closing;
-    QObject::connect(&c.initializer, &LoggerInitializer::headerProgressSet, &c.initializer,
-                     [&initialized](int value) { initialized = initialized || value == 1; });
-    QObject::connect(&c.initializer, &LoggerInitializer::messageLine, &c.initializer,
-                     [&closing](const QString &text) { closing = text; });
     // Ctrl+C stops the writes between two header lines, never inside one.
     InterruptWatcher watcher([&c] { c.state.interrupted = true; });
     c.state.commAbort = false;
@@ -97,7 +91,8 @@ int CliInit::run(CliSession &session, const CliOptions &options, CliDialogs &dia
         c.initializer.setSetup(setup);
         c.initializer.subInitLogger();
     });
-    if (initialized) {
+    if (c.initializer.initialized()) {
+        const QString closing = c.initializer.closingText();
         const QJsonObject test = written(c, setup, start);
         if (!options.json)
             CliOutput::printLine(writtenText(test) + closing.trimmed());

@@ -189,19 +189,11 @@ void InitializeCommand::upload()
     // logger: that text goes to the message line of the Waiting tab, which is
     // brought up, as the logger is to be reconnected and read again.
     LoggerInitializer &initializer = m_p.connection.initializer;
-    QString closing;
-    bool done = false;
-    const QMetaObject::Connection message = connect(&initializer, &LoggerInitializer::messageLine, this,
-                                                    [&closing](const QString &text) { closing = text; });
-    const QMetaObject::Connection progress = connect(&initializer, &LoggerInitializer::headerProgressSet, this,
-                                                     [&done](int value) { done = value == 1; });
     initializer.setSetup(testSetup());
     initializer.subInitLogger();
-    disconnect(message);
-    disconnect(progress);
     ui.SSTab1->setEnabled(true);
-    if (done) {
-        ui.LblMessage3->setText(closing.trimmed());
+    if (initializer.initialized()) {
+        ui.LblMessage3->setText(initializer.closingText().trimmed());
         ui.SSTab1->setCurrentIndex(MainTab::Waiting);
     }
 }

@@ -85,6 +85,7 @@ LoggerInitializer::LoggerInitializer(LoggerHeader &header, CommandTransport &tra
 
 void LoggerInitializer::subInitLogger()
 {
+    m_closingText.clear();
     QString problem;
     const InitLines::Identity identity = InitLines::identity(m_factory, &problem);
     const std::optional<QString> pointer = InitLines::startPointer(m_factory.startPointer);
@@ -275,13 +276,14 @@ void LoggerInitializer::commitTest(const Counters &c)
 void LoggerInitializer::closingMessage()
 {
     Q_EMIT headerProgressSet(1);
-    Q_EMIT messageLine(QStringList{QStringLiteral("Please disconnect the logger,"),
-                                   QStringLiteral("check for first blink to verify logging,"),
-                                   QStringLiteral("then reconnect the logger to update the "),
-                                   QStringLiteral("display with the new information."),
-                                   QStringLiteral("Finally, verify that the settings are correct.")}
-                           .join(CrLf)
-                       + CrLf);
+    m_closingText = QStringList{QStringLiteral("Please disconnect the logger,"),
+                                QStringLiteral("check for first blink to verify logging,"),
+                                QStringLiteral("then reconnect the logger to update the "),
+                                QStringLiteral("display with the new information."),
+                                QStringLiteral("Finally, verify that the settings are correct.")}
+                        .join(CrLf)
+        + CrLf;
+    Q_EMIT messageLine(m_closingText);
 }
 
 // --- Factory and maintenance routines ---

@@ -63,6 +63,10 @@ public:
     const FactoryFields &factory() const { return m_factory; }
 
     void subInitLogger();
+    // Whether the last subInitLogger() ran to its end, and the closing
+    // instruction it then gave the operator (empty otherwise).
+    bool initialized() const { return !m_closingText.isEmpty(); }
+    const QString &closingText() const { return m_closingText; }
     void subFirstInit();
     void subFactoryHeaderInit();
     void cmdWriteTripLevels();
@@ -116,4 +120,5 @@ private:
     Hooks m_hooks;
     TestSetup m_setup;
     FactoryFields m_factory;
+    QString m_closingText;
 };
