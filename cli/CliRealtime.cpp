@@ -117,7 +117,10 @@ int CliRealtime::run(CliSession &session, const CliOptions &options)
     }
     std::optional<QString> reply;
     bool waiting = false;
-    QObject::connect(&c.link, &SerialLink::lineReceived, &c.link, [&](const QString &line) {
+    // The link outlives this command (it restores the rate on close), so the
+    // listener goes with the locals it writes to.
+    QObject context;
+    QObject::connect(&c.link, &SerialLink::lineReceived, &context, [&](const QString &line) {
         if (waiting && line.startsWith(u'r') && RealTimeLine::isReadingLine(line, 1))
             reply = line;
     });

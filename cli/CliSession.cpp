@@ -102,8 +102,9 @@ int CliSession::connect()
                      });
 
     bool sequenceStarted = false;
-    const QMetaObject::Connection started = QObject::connect(
-        &c.link, &SerialLink::newConnectionStarting, &c.link, [&sequenceStarted] { sequenceStarted = true; });
+    QObject context;
+    QObject::connect(&c.link, &SerialLink::newConnectionStarting, &context,
+                     [&sequenceStarted] { sequenceStarted = true; });
     c.link.subCommConnect();
     if (!port.isOpen()) {
         complain(QStringLiteral("cannot open %1: %2").arg(m_device, port.openErrorText()));
@@ -112,7 +113,6 @@ int CliSession::connect()
     // The new-connection sequence reads the first lines, the events and
     // the header; it ends early when a read fails.
     waitFor([&] { return sequenceStarted && !c.link.sequences().isRunning(); }, m_options.timeoutSeconds);
-    QObject::disconnect(started);
     const bool read = c.header.headerValid && !c.link.sequences().isRunning();
     m_progress.finish();
     if (!c.state.loggerConnected) {
