@@ -80,9 +80,13 @@ int CliDownload::run(CliSession &session, const CliOptions &options, CliDialogs 
     c.download.setHooks(hooks);
     dialogs.setAcceptProposedFile(true);
 
-    QObject::connect(&c.download, &DataDownload::progressRange, &c.download,
+    bool recorded = false;
+    // The download object outlives this command: its listeners go with the
+    // locals they write to.
+    QObject context;
+    QObject::connect(&c.download, &DataDownload::progressRange, &context,
                      [&progress](qint64 maximum) { progress.start(QStringLiteral("Downloading"), maximum); });
-    QObject::connect(&c.download, &DataDownload::progressChanged, &c.download,
+    QObject::connect(&c.download, &DataDownload::progressChanged, &context,
                      [&progress](qint64 value, qint64) { progress.update(value); });
     bool interrupted = false;
     InterruptWatcher watcher([&] {
@@ -95,8 +99,7 @@ int CliDownload::run(CliSession &session, const CliOptions &options, CliDialogs 
         c.link.sequences().abandonRunning();
     });
 
-    bool recorded = false;
-    QObject::connect(&c.download, &DataDownload::downloadRecorded, &c.download, [&recorded] { recorded = true; });
+    QObject::connect(&c.download, &DataDownload::downloadRecorded, &context, [&recorded] { recorded = true; });
     bool started = false;
     session.run([&] {
         if (!checksAccepted(c, dialogs) || interrupted)
@@ -134,6 +137,8 @@ int CliDownload::run(CliSession &session, const CliOptions &options, CliDialogs 
         {"resumed", !c.download.resumedFrom().isEmpty()},
         {"resumedFrom", fileValue(c.download.resumedFrom())},
         {"interrupted", interrupted},
+        // The rate the line was read at: 115200 when the switch reached the logger.
+        {"baud", c.link.state().portSettings.section(u',', 0, 0).toInt()},
         {"exitCode", exitCodeOf(ending)},
         {"boxes", dialogs.boxes()},
     };
