@@ -8,7 +8,7 @@
 #include "platform/qt/QtDialogs.h"
 #include "platform/qt/QtEventLoop.h"
 #include "platform/qt/QtPrinter.h"
-#include "platform/qt/QtSerialPort.h"
+#include "platform/qt/DevicePort.h"
 
 #include <QApplication>
 #include <QDir>
@@ -36,7 +36,7 @@ int main(int argc, char **argv)
     QtDialogs dialogs;
     QtPrinter printer;
     std::unique_ptr<SettingsStore> settings = DemoLogger::openSettings(options.demo);
-    QtSerialPort serialPort;
+    DevicePort devicePort;
     std::unique_ptr<DemoLogger> demo;
     if (options.demo) {
         // Made before the window looks for it, so a first demo run starts quietly.
@@ -50,7 +50,7 @@ int main(int argc, char **argv)
             return 2;
         }
     }
-    Port &port = demo ? demo->port() : static_cast<Port &>(serialPort);
+    Port &port = demo ? demo->port() : static_cast<Port &>(devicePort);
     LoggerConnection connection(port, loop, *settings, dialogs);
     connection.link.setDeviceOverride(options.port);
 

@@ -10,7 +10,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/StartupSettings.h"
 #include "platform/qt/QtEventLoop.h"
-#include "platform/qt/QtSerialPort.h"
+#include "platform/qt/DevicePort.h"
 
 #include <QDir>
 #include <cstdio>
@@ -26,7 +26,7 @@ CliSession::CliSession(const CliOptions &options, CliDialogs &dialogs, CliProgre
     , m_progress(progress)
     , m_loop(std::make_unique<QtEventLoop>())
     , m_settings(DemoLogger::openSettings(options.demo))
-    , m_serialPort(std::make_unique<QtSerialPort>())
+    , m_serialPort(std::make_unique<DevicePort>())
 {
 }
 

@@ -9,7 +9,7 @@ class CliProgress;
 class DemoLogger;
 class LoggerConnection;
 class QtEventLoop;
-class QtSerialPort;
+class DevicePort;
 class SettingsStore;
 struct CliOptions;
 
@@ -55,7 +55,7 @@ private:
     CliProgress &m_progress;
     std::unique_ptr<QtEventLoop> m_loop;
     std::unique_ptr<SettingsStore> m_settings;
-    std::unique_ptr<QtSerialPort> m_serialPort;
+    std::unique_ptr<DevicePort> m_serialPort;
     std::unique_ptr<DemoLogger> m_demo;
     std::unique_ptr<LoggerConnection> m_connection;
     QString m_device;

@@ -72,9 +72,14 @@ void BaudSwitch::selectBaud(bool highSpeed)
                               IndicatorColour::DarkGreen);
 }
 
+bool BaudSwitch::autoBaud() const
+{
+    return m_autoBaud && m_port.setsLineRate();
+}
+
 void BaudSwitch::autoSwitchBaud()
 {
-    if (m_state.portSettings.contains(QStringLiteral("9600")) && m_state.hiSpeedCapable && m_autoBaud)
+    if (m_state.portSettings.contains(QStringLiteral("9600")) && m_state.hiSpeedCapable && autoBaud())
         selectBaud(true);
 }
 

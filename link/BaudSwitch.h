@@ -29,7 +29,8 @@ public:
     void setSendCommand(SendCommand send) { m_sendCommand = std::move(send); }
     // The main window's auto-baud box.
     void setAutoBaud(bool on) { m_autoBaud = on; }
-    bool autoBaud() const { return m_autoBaud; }
+    // Only where the port can move its rate along with the logger's.
+    bool autoBaud() const;
 
     // Selecting OptBaud115K (true) or OptBaud9600 (false).
     void selectBaud(bool highSpeed);

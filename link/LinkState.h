@@ -7,6 +7,9 @@
 struct LinkState
 {
     qint16 commPortNum = 0;
+    // A device server chosen on the Defaults tab (rfc2217:// or socket://),
+    // used instead of the numbered port; empty for a serial port.
+    QString networkPort;
     QString loggerBaud = QStringLiteral("9600,N,8,1");
     QString portSettings = QStringLiteral("9600,N,8,1");
     bool readyLevel = false;

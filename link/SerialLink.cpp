@@ -7,6 +7,7 @@
 #include "link/LinkWait.h"
 #include "platform/Dialogs.h"
 #include "platform/EventLoop.h"
+#include "platform/PortAddress.h"
 #include "platform/PortNames.h"
 #include "platform/PortSettings.h"
 #include "platform/StartupSettings.h"
@@ -58,11 +59,15 @@ QString SerialLink::deviceName() const
 {
     if (!m_deviceOverride.isEmpty())
         return m_deviceOverride;
+    if (!m_state.networkPort.isEmpty())
+        return m_state.networkPort;
     return PortNames::deviceForPort(m_state.commPortNum);
 }
 
 QString SerialLink::comText() const
 {
+    if (PortAddress::isNetwork(deviceName()))
+        return QStringLiteral("Net");
     return QStringLiteral("Com %1").arg(m_state.commPortNum);
 }
 
@@ -78,6 +83,7 @@ void SerialLink::subCommConnect()
 
     const StartupSettings startup(m_settings);
     m_state.commPortNum = qint16(startup.getInt(QStringLiteral("CommPortNum"), 0, 0, 32767));
+    m_state.networkPort = startup.get(QStringLiteral("NetworkPort"), QString());
     m_state.loggerBaud = PortSettings::storedLoggerBaud(
         startup.get(QStringLiteral("Logger_Baud"), Baud9600));
     m_state.readyLevel = false;
@@ -187,10 +193,11 @@ bool SerialLink::fnCTS()
     return m_port.isOpen() && ctsLevel() == m_state.readyLevel;
 }
 
-// CTS as the logger drives it; at the ready level on a line without the handshake.
+// CTS as the logger drives it; at the ready level on a line without the
+// handshake, or on a port that carries no modem lines (a raw network port).
 bool SerialLink::ctsLevel() const
 {
-    return m_handshake ? m_port.cts() : m_state.readyLevel;
+    return m_handshake && m_port.carriesModemLines() ? m_port.cts() : m_state.readyLevel;
 }
 
 void SerialLink::subClearBuffers()

@@ -60,6 +60,14 @@ public:
     virtual bool cts() const = 0;
     virtual bool dsr() const = 0;
     virtual bool cd() const = 0;
+    // Whether cts(), dsr() and cd() read a real line. A network port without
+    // modem-line control has none: its logger counts as present while the
+    // connection stands, as on a line without the handshake.
+    virtual bool carriesModemLines() const { return true; }
+    // Whether applySettings() changes the rate on the line. A raw network
+    // port's rate is the device server's own and the program cannot move it,
+    // so the logger must stay at that rate too.
+    virtual bool setsLineRate() const { return true; }
 
     virtual int bytesWaiting() const = 0;
     // Takes the oldest received byte; -1 when none is waiting.
