@@ -1,8 +1,9 @@
 // datalogger-sim: the simulated data logger served on a pseudo-terminal, so
 // that any serial terminal (or a program driven through the device path) can
-// talk to it as to a logger on a real port.
+// talk to it as to a logger on a real port, or behind a network device server.
 
 #include "app/PtyLogger.h"
+#include "app/TcpLogger.h"
 #include "platform/qt/QtEventLoop.h"
 #include "sim/LoggerImage.h"
 #include "sim/LoggerImageKeeper.h"
@@ -37,7 +38,11 @@ struct Options
     double timeScale = 1.0;
     double turnaroundMs = 0;
     double blockMs = 0;
+    double latencyMs = 0;
     bool realtime = false;
+    // Where to listen as a network device server; empty for a pseudo-terminal.
+    QString listen;
+    bool rfc2217 = false;
 };
 
 std::optional<Options> parseOptions(const QCoreApplication &app, QString *error)
@@ -51,6 +56,8 @@ std::optional<Options> parseOptions(const QCoreApplication &app, QString *error)
         "bytes sent at a rate the logger does not use arrive garbled, as on a real line,\n"
         "and every byte is paced at the true rate (10 bits a character) in both directions,\n"
         "which the pseudo-terminal itself does not do.\n"
+        "With --listen it is served as a network device server instead (raw TCP, or RFC 2217\n"
+        "with --rfc2217, where the handshake lines do travel) and the address is printed.\n"
         "Stop it with Ctrl+C; with --image the memory is saved first.");
     parser.addHelpOption();
     const QCommandLineOption preset("preset",
@@ -86,7 +93,22 @@ std::optional<Options> parseOptions(const QCoreApplication &app, QString *error)
                                    "milliseconds, as a USB adapter's latency timer does (default 0: "
                                    "each byte when it is due; 1 to 16).",
                                    "ms", "0");
-    parser.addOptions({preset, image, baud, scale, turnaround, realtime, block});
+    const QCommandLineOption listen("listen",
+                                    "Serve the logger as a network device server listening on "
+                                    "HOST:PORT (port 0 takes a free one) instead of a "
+                                    "pseudo-terminal, and print its address "
+                                    "(socket://HOST:PORT, or rfc2217://HOST:PORT with --rfc2217). "
+                                    "One client at a time; a new one takes the line over.",
+                                    "host:port");
+    const QCommandLineOption rfc2217("rfc2217",
+                                     "With --listen: speak RFC 2217, so that the client sets the "
+                                     "line's rate and hears the logger's CTS, DSR and CD. "
+                                     "Without it the connection is raw and the line stays at --baud.");
+    const QCommandLineOption latency("latency-ms",
+                                     "A slow network's delay: every reply of the logger starts "
+                                     "this much later (default 0; at most 5000).",
+                                     "ms", "0");
+    parser.addOptions({preset, image, baud, scale, turnaround, realtime, block, listen, rfc2217, latency});
     if (!parser.parse(app.arguments())) {
         *error = parser.errorText();
         return std::nullopt;
@@ -97,13 +119,16 @@ std::optional<Options> parseOptions(const QCoreApplication &app, QString *error)
     }
     Options options;
     const std::optional<LoggerPreset> chosen = LoggerPresets::fromName(parser.value(preset));
-    bool rateOk = false, scaleOk = false, turnaroundOk = false, blockOk = false;
+    bool rateOk = false, scaleOk = false, turnaroundOk = false, blockOk = false, latencyOk = false;
     options.baud = parser.value(baud).toInt(&rateOk);
     options.timeScale = parser.value(scale).toDouble(&scaleOk);
     options.imageFile = parser.value(image);
     options.turnaroundMs = parser.value(turnaround).toDouble(&turnaroundOk);
     options.blockMs = parser.value(block).toDouble(&blockOk);
     options.realtime = parser.isSet(realtime);
+    options.listen = parser.value(listen);
+    options.rfc2217 = parser.isSet(rfc2217);
+    options.latencyMs = parser.value(latency).toDouble(&latencyOk);
     if (!chosen)
         *error = "Unknown preset \"" + parser.value(preset) + "\"; choose one of "
                  + LoggerPresets::names().join(", ") + ".";
@@ -116,6 +141,10 @@ std::optional<Options> parseOptions(const QCoreApplication &app, QString *error)
         *error = "The turnaround must be a number of milliseconds from 0 to 1000.";
     else if (!blockOk || !(options.blockMs >= 0) || options.blockMs > 16)
         *error = "The block time must be a number of milliseconds from 0 to 16.";
+    else if (!latencyOk || !(options.latencyMs >= 0) || options.latencyMs > 5000)
+        *error = "The latency must be a number of milliseconds from 0 to 5000.";
+    else if (options.rfc2217 && options.listen.isEmpty())
+        *error = "--rfc2217 is for a network device server: give --listen HOST:PORT too.";
     if (!error->isEmpty())
         return std::nullopt;
     options.preset = *chosen;
@@ -171,6 +200,33 @@ void takeRealtimePriority()
                             << "); pacing may slip on a busy machine.\n";
 }
 
+// The line the logger is served on: a pseudo-terminal, or a listening
+// network device server. A network's latency delays each reply as an
+// adapter's turnaround does.
+std::unique_ptr<PacedLogger> serve(LoggerSimulator &logger, const Options &options, QString *address,
+                                   QString *error)
+{
+    const qint64 delayNs = qint64(std::llround((options.turnaroundMs + options.latencyMs) * 1e6));
+    std::unique_ptr<PacedLogger> line;
+    if (options.listen.isEmpty()) {
+        auto pty = std::make_unique<PtyLogger>(logger, options.baud, delayNs);
+        if (!pty->open(error))
+            return nullptr;
+        *address = pty->path();
+        line = std::move(pty);
+    } else {
+        // A client that hangs up mid-write must not end the program.
+        std::signal(SIGPIPE, SIG_IGN);
+        auto tcp = std::make_unique<TcpLogger>(logger, options.baud, delayNs, options.rfc2217);
+        if (!tcp->listen(options.listen, error))
+            return nullptr;
+        *address = tcp->url();
+        line = std::move(tcp);
+    }
+    line->setBlockNs(qint64(std::llround(options.blockMs * 1e6)));
+    return line;
+}
+
 int fail(const QString &text)
 {
     QTextStream(stderr) << "datalogger-sim: " << text << '\n';
@@ -204,9 +260,9 @@ int main(int argc, char **argv)
     // the simulator was not running; they are in memory from here on.
     const int caughtUp = logger.loadImage(*image);
     switchToRate(logger, options->baud);
-    PtyLogger pty(logger, options->baud, qint64(std::llround(options->turnaroundMs * 1e6)));
-    pty.setBlockNs(qint64(std::llround(options->blockMs * 1e6)));
-    if (!pty.open(&error))
+    QString address;
+    const std::unique_ptr<PacedLogger> line = serve(logger, *options, &address, &error);
+    if (!line)
         return fail(error);
     int signalFd = -1;
     const std::unique_ptr<QSocketNotifier> signalNotifier = quitOnSignals(&signalFd);
@@ -222,13 +278,13 @@ int main(int argc, char **argv)
             keeper->memoryChanged();
     }
 
-    QTextStream(stdout) << pty.path() << Qt::endl;
+    QTextStream(stdout) << address << Qt::endl;
     const QString origin = options->imageFile.isEmpty()
                                ? "preset " + LoggerPresets::name(options->preset)
                                : "image " + options->imageFile;
-    QTextStream(stderr) << "datalogger-sim: simulated logger (" << origin << ") on " << pty.path()
+    QTextStream(stderr) << "datalogger-sim: simulated logger (" << origin << ") on " << address
                         << " at " << options->baud << " baud, turnaround " << options->turnaroundMs
-                        << " ms; Ctrl+C to stop.\n";
+                        << " ms, latency " << options->latencyMs << " ms; Ctrl+C to stop.\n";
     const int result = app.exec();
     if (keeper && !keeper->saveNow(&error))
         QTextStream(stderr) << "datalogger-sim: " << error << '\n';
