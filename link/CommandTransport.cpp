@@ -102,7 +102,7 @@ bool CommandTransport::sendLetter(const QString &letter, const QString &address,
         if (refuseAbandoned())
             return false;
         m_state.commAbort = false;
-        m_tmrTxd->setIntervalMs(m_state.txTimeoutMs);
+        m_tmrTxd->setIntervalMs(commandTimeoutMs());
         m_tmrTxd->start();
         subClearBuffers();
         while (!fnCTS()) {
@@ -112,17 +112,45 @@ bool CommandTransport::sendLetter(const QString &letter, const QString &address,
                 return false;
             }
         }
+        const qint64 sentAt = m_loop.elapsedNs();
         m_port.write(letter.toLatin1());
         m_stTxLog = letter;
         appendTxd(letter);
-        if (waitForEcho(letter.isEmpty() ? QChar() : letter.front()))
+        if (waitForEcho(letter.isEmpty() ? QChar() : letter.front())) {
+            noteRoundTrip(m_loop.elapsedNs() - sentAt);
+            // On a slow link the answer gets its own round trip from here.
+            if (commandTimeoutMs() != m_state.txTimeoutMs) {
+                m_tmrTxd->setIntervalMs(commandTimeoutMs());
+                m_tmrTxd->start();
+            }
             return true;
+        }
         failedEcho(letter);
         if (--attempts > 0)
             continue;
         noEchoAtAll(data);
         return false;
     }
+}
+
+// A slow link (a device server over a cellular network) holds every reply
+// back by its round trip. The largest recent one is kept, fading slowly so
+// that one late echo does not count for ever.
+void CommandTransport::noteRoundTrip(qint64 ns)
+{
+    m_roundTripNs = qMax(ns, m_roundTripNs - m_roundTripNs / 8);
+}
+
+// A command waits for two replies (its echo, then its answer line): on a
+// link slower than a serial line it is given two round trips more, so that a
+// slow link never times out while a dead one is still found within seconds.
+int CommandTransport::commandTimeoutMs() const
+{
+    constexpr qint64 SerialRoundTripNs = 100'000'000;
+    constexpr qint64 MostExtraMs = 20'000;
+    if (m_roundTripNs <= SerialRoundTripNs)
+        return m_state.txTimeoutMs;
+    return m_state.txTimeoutMs + int(qMin(MostExtraMs, 2 * m_roundTripNs / 1'000'000));
 }
 
 // Nothing more goes to the logger for a sequence that was superseded; its

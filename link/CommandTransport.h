@@ -51,6 +51,9 @@ public:
     // interCharDelay, from the factory page's txtstopbit2delay; negative counts as 0.
     void setInterCharDelay(double count);
     double interCharDelay() const { return m_interCharDelay; }
+    // The longest recent time from a command letter to its echo: a serial
+    // line's few milliseconds, or a network's round trip.
+    qint64 roundTripNs() const { return m_roundTripNs; }
 
     // Sends one command. When the echo never came and "Halt on error" is
     // ticked, data is overwritten with the failure text; length is overwritten
@@ -92,6 +95,8 @@ private:
     void noEchoAtAll(QString &data);
     void sendBody(const QString &body);
     qint64 characterPauseNs() const;
+    void noteRoundTrip(qint64 ns);
+    int commandTimeoutMs() const;
     void pauseAfterCharacter(qint64 deadlineNs);
     bool waitForReply();
     Outcome verify(const QString &letter, const QString &address, const QString &data,
@@ -121,6 +126,7 @@ private:
     std::unique_ptr<Timer> m_tmrTxd;
     std::unique_ptr<LineReader> m_reader;
     double m_interCharDelay = DefaultInterCharDelay;
+    qint64 m_roundTripNs = 0;
     QString m_txd;
     QString m_stTxLog;
     bool m_verifyFailed = false;

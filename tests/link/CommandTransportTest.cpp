@@ -321,3 +321,25 @@ TEST_F(CommandTransportTest, BodyCharactersAreSpacedOnlyWhenThePauseIsLongerThan
         }
     }
 }
+
+// A device server over a slow network: every reply comes a round trip
+// late. Past the first echo the command is given the round trip twice
+// more, so a slow link works from its first command; a link that then
+// goes dead is still given up within seconds.
+TEST_F(CommandTransportTest, SlowLinkGetsItsRoundTripAndADeadOneIsStillFound)
+{
+    bench.simPort.setReplyLatencyNs(1'600'000'000);
+    for (int i = 0; i < 3; ++i) {
+        bench.send("e", "000010");
+        EXPECT_FALSE(bench.state.commAbort) << "command " << i;
+        EXPECT_EQ(bench.state.stLastLine, "e000010#" + QString(32, 'F') + "04") << "command " << i;
+    }
+    EXPECT_GE(bench.transport.roundTripNs(), 1'600'000'000);
+    EXPECT_TRUE(bench.dialogs.shown().empty());
+
+    bench.simPort.setReplyLatencyNs(3'600'000'000'000);
+    const qint64 start = loop.elapsedNs();
+    bench.send("e", "000010");
+    EXPECT_TRUE(bench.state.commAbort);
+    EXPECT_LT(loop.elapsedNs() - start, 30'000'000'000);
+}
