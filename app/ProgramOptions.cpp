@@ -1,5 +1,6 @@
 #include "app/ProgramOptions.h"
 
+#include "platform/PortAddress.h"
 #include "platform/PortNames.h"
 #include "sim/LoggerPresets.h"
 
@@ -18,7 +19,9 @@ ProgramOptions ProgramOptions::parse(const QStringList &arguments)
                                   QStringLiteral("Use the built-in simulated logger as the port."));
     const QCommandLineOption port(QStringLiteral("port"),
                                   QStringLiteral("Use serial DEVICE for this run instead of the "
-                                                 "configured port number."),
+                                                 "configured port number; a device server on the "
+                                                 "network is rfc2217://HOST:PORT or "
+                                                 "socket://HOST:PORT."),
                                   QStringLiteral("DEVICE"));
     const QCommandLineOption preset(QStringLiteral("preset"),
                                     QStringLiteral("Demo mode: start the simulated logger afresh "
@@ -62,6 +65,13 @@ ProgramOptions ProgramOptions::parse(const QStringList &arguments)
     }
     options.demo = parser.isSet(demo);
     options.port = parser.value(port);
+    QString addressError;
+    if (PortAddress::isNetwork(options.port) && !PortAddress::parse(options.port, &addressError)) {
+        options.exitNow = true;
+        options.exitCode = 2;
+        options.message = addressError + u'\n' + usage();
+        return options;
+    }
     options.preset = parser.value(preset);
     options.image = parser.value(image);
     return options;

@@ -2,6 +2,7 @@
 
 #include "cli/ExitCode.h"
 #include "logger/SetupCalculations.h"
+#include "platform/PortAddress.h"
 #include "sim/LoggerPresets.h"
 
 #include <QCommandLineParser>
@@ -64,7 +65,8 @@ QList<QCommandLineOption> allOptions()
     return {
         {{"h", "help"}, "Show help (for a command: datalogger-cli COMMAND --help)."},
         {"version", "Show the version."},
-        {"port", "Serial DEVICE of the logger (default: the configured port).", "DEVICE"},
+        {"port", "Serial DEVICE of the logger (default: the configured port), or a device server "
+                 "on the network: rfc2217://HOST:PORT or socket://HOST:PORT (raw TCP).", "DEVICE"},
         {"demo", "Use the built-in simulated logger."},
         {"preset", "Demo: start the simulated logger afresh as NAME.", "NAME"},
         {"image", "Demo: the file that keeps the simulated logger's memory.", "FILE"},
@@ -251,6 +253,9 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     o.image = parser.value(QStringLiteral("image"));
     if (o.demo && !o.port.isEmpty())
         return usageError(QStringLiteral("--demo and --port exclude each other"));
+    QString addressError;
+    if (PortAddress::isNetwork(o.port) && !PortAddress::parse(o.port, &addressError))
+        return usageError(addressError);
     if (!o.demo && (!o.preset.isEmpty() || !o.image.isEmpty()))
         return usageError(QStringLiteral("--preset and --image need --demo"));
     if (!o.preset.isEmpty() && !LoggerPresets::fromName(o.preset))

@@ -9,6 +9,7 @@
 #include "console/frmComm.h"
 #include "link/SerialLink.h"
 #include "platform/Dialogs.h"
+#include "platform/PortAddress.h"
 #include "platform/PortNames.h"
 #include "platform/GmtDelta.h"
 #include "platform/StartupSettings.h"
@@ -28,6 +29,7 @@ StartupController::StartupController(const Parts &parts)
     QRadioButton *options[] = {m_p.ui.OptComm1, m_p.ui.OptComm2, m_p.ui.OptComm3, m_p.ui.OptComm4};
     for (int i = 0; i < 4; ++i)
         connect(options[i], &QRadioButton::clicked, this, [this, i] { OptComm_Click(i + 1); });
+    connect(m_p.ui.OptCommNet, &QRadioButton::clicked, this, &StartupController::OptCommNet_Click);
     connect(m_p.ui.CmdLogOn, &QPushButton::clicked, this, &StartupController::CmdLogOn_Click);
 }
 
@@ -69,7 +71,12 @@ void StartupController::Form_Load()
     for (int tab = 0; tab < m_p.ui.SSTab1->count(); ++tab)
         m_p.ui.SSTab1->setTabEnabled(tab, tab == MainTab::LogOn || tab == MainTab::Defaults);
 
-    if (m_p.state.commPortNum != 0 || m_p.demoMode) {
+    const QString networkPort = m_p.settings.get(QStringLiteral("NetworkPort"), QString());
+    showNetworkPort(networkPort);
+    if (!networkPort.isEmpty() && !m_p.demoMode) {
+        m_p.ui.SSTab1->setCurrentIndex(MainTab::LogOn);
+        m_p.ui.OptCommNet->setChecked(true);
+    } else if (m_p.state.commPortNum != 0 || m_p.demoMode) {
         m_p.ui.SSTab1->setCurrentIndex(MainTab::LogOn);
         m_p.state.portSelectInProgress = true;
         selectPortOption(m_p.state.commPortNum);
@@ -164,7 +171,56 @@ void StartupController::selectPortOption(int port)
 void StartupController::OptComm_Click(int port)
 {
     m_p.state.commPortNum = qint16(port);
+    // A serial port chosen: the network port is no longer used.
+    if (!m_p.state.portSelectInProgress)
+        m_p.settings.save(QStringLiteral("NetworkPort"), QString());
     CheckCommPort();
+}
+
+void StartupController::OptCommNet_Click()
+{
+    if (saveNetworkPort())
+        CheckCommPort();
+}
+
+// The fields show the stored address; a kind, host and port of their own
+// until one is stored.
+void StartupController::showNetworkPort(const QString &url)
+{
+    const std::optional<PortAddress> address = PortAddress::parse(url, nullptr);
+    if (!address)
+        return;
+    m_p.ui.CboNetKind->setCurrentIndex(address->kind == PortAddress::Kind::Rfc2217 ? 0 : 1);
+    m_p.ui.TxtNetHost->setText(address->host);
+    m_p.ui.TxtNetPort->setValue(address->port);
+}
+
+QString StartupController::networkPortShown() const
+{
+    PortAddress address;
+    address.kind = m_p.ui.CboNetKind->currentIndex() == 0 ? PortAddress::Kind::Rfc2217
+                                                          : PortAddress::Kind::RawTcp;
+    address.host = m_p.ui.TxtNetHost->text().trimmed();
+    address.port = quint16(m_p.ui.TxtNetPort->value());
+    return address.toString();
+}
+
+// What the fields show becomes the port used; false (and the reason told)
+// when they name none.
+bool StartupController::saveNetworkPort()
+{
+    QString error;
+    const QString url = networkPortShown();
+    if (m_p.ui.TxtNetHost->text().trimmed().isEmpty() || !PortAddress::parse(url, &error)) {
+        m_p.dialogs.Message_Box(m_p.ui.TxtNetHost->text().trimmed().isEmpty()
+                                    ? QStringLiteral("Enter the device server's host name or address.")
+                                    : error,
+                                int(Dialogs::OkOnly) | Dialogs::Exclamation,
+                                QStringLiteral("Set Network Port"));
+        return false;
+    }
+    m_p.settings.save(QStringLiteral("NetworkPort"), url);
+    return true;
 }
 
 void StartupController::CmdLogOn_Click()
@@ -219,6 +275,9 @@ void StartupController::CheckCommPort()
     if (m_p.state.commPortNum < 1 || m_p.state.commPortNum > 4)
         m_p.state.commPortNum = 1;
     m_p.settings.save(QStringLiteral("CommPortNum"), QString::number(m_p.state.commPortNum));
+    // The network fields as they are now, when the network port is chosen.
+    if (m_p.ui.OptCommNet->isChecked() && m_p.portDevice.isEmpty() && !m_p.demoMode && !saveNetworkPort())
+        return;
     m_p.link.subCommConnect();
     if (!m_p.link.state().portUnavailable) {
         m_p.ui.SSTab1->setCurrentIndex(MainTab::LogOn);
@@ -234,6 +293,9 @@ QString StartupController::triedDevice() const
 {
     if (!m_p.portDevice.isEmpty())
         return QStringLiteral("%1 (from --port)").arg(m_p.portDevice);
+    const QString networkPort = m_p.settings.get(QStringLiteral("NetworkPort"), QString());
+    if (!networkPort.isEmpty())
+        return networkPort;
     const int port = m_p.state.commPortNum;
     const QString device = PortNames::deviceForPort(port);
     const QString com = QStringLiteral("Com %1").arg(port);

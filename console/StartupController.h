@@ -53,6 +53,8 @@ public:
     void restoreScanPeriod();
     void CheckCommPort();
     void OptComm_Click(int port);
+    // The Network option: the device server named by the fields beside it.
+    void OptCommNet_Click();
 
     static QString startupMessage();
 
@@ -61,6 +63,9 @@ private:
     void reportPortUnavailable();
     QString triedDevice() const;
     void selectPortOption(int port);
+    void showNetworkPort(const QString &url);
+    QString networkPortShown() const;
+    bool saveNetworkPort();
     void enableTabs(std::initializer_list<int> tabs, bool enabled);
 
     Parts m_p;
