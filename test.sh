@@ -6,8 +6,9 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 export QT_QPA_PLATFORM=offscreen
+# The network port tests talk through Debian's ser2net as a device server.
+./deps.sh ser2net
 if [ "${1:-}" = "--sanitize" ]; then
-  ./deps.sh
   # Set before the build too: listing the tests runs the test programs.
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1"
   export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"

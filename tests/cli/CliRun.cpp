@@ -55,20 +55,25 @@ CliRun::Result CliRun::run(const QStringList &arguments, const QString &cue,
     return result;
 }
 
-SimOnPty::SimOnPty(const QString &imageFile)
+SimOnPty::SimOnPty(const QString &imageFile, const QStringList &arguments)
 {
     m_sim.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    m_sim.start(QStringLiteral(DATALOGGER_SIM_PATH), {QStringLiteral("--image"), imageFile});
+    m_sim.start(QStringLiteral(DATALOGGER_SIM_PATH), QStringList{QStringLiteral("--image"), imageFile} + arguments);
     if (!m_sim.waitForStarted(10000))
         return;
     while (!m_sim.canReadLine() && m_sim.waitForReadyRead(10000)) {
     }
     const QString line = QString::fromLocal8Bit(m_sim.readLine().trimmed());
-    if (line.startsWith(QStringLiteral("/dev/")))
+    if (line.startsWith(QStringLiteral("/dev/")) || line.contains(QStringLiteral("://")))
         m_device = line;
 }
 
 SimOnPty::~SimOnPty()
+{
+    kill();
+}
+
+void SimOnPty::kill()
 {
     m_sim.kill();
     m_sim.waitForFinished();

@@ -41,15 +41,19 @@ private:
     QProcessEnvironment m_environment;
 };
 
-// datalogger-sim serving an image file on a pseudo-terminal.
+// datalogger-sim serving an image file on a pseudo-terminal, or with
+// `arguments` such as --listen, as a network device server.
 class SimOnPty
 {
 public:
-    explicit SimOnPty(const QString &imageFile);
+    explicit SimOnPty(const QString &imageFile, const QStringList &arguments = {});
     ~SimOnPty();
-    // Empty when the simulator found no pseudo-terminal.
+    // The device path or the network address it printed; empty when it
+    // found no pseudo-terminal or could not listen.
     QString device() const { return m_device; }
     qint64 processId() const { return m_sim.processId(); }
+    // Ends it at once, as a server that is switched off.
+    void kill();
 
 private:
     QProcess m_sim;

@@ -12,6 +12,7 @@
 #include "ui_LoggerStatusView.h"
 
 #include <QDir>
+#include <functional>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -113,6 +114,26 @@ TEST(RealPortConnection, NetworkPortChosenOnTheDefaultsTabReadsTheLogger)
     EXPECT_EQ(port.settings(), "115200,N,8,1") << "the rate is set on the server's line";
     EXPECT_TRUE(port.carriesModemLines()) << "the server passes the logger's CTS on";
     EXPECT_TRUE(dialogs.shown().empty()) << dialogs.titles().join(", ").toStdString();
+
+    // The server switched off is a lost logger; switched on again on its
+    // address, it is found and read again without the operator.
+    sim.kill();
+    sim.waitForFinished(10000);
+    const auto waitUntil = [&](const std::function<bool()> &condition, qint64 ns) {
+        const qint64 limit = loop.elapsedNs() + ns;
+        while (!condition() && loop.elapsedNs() < limit)
+            loop.yieldUntil(qMin(limit, loop.elapsedNs() + 50'000'000));
+        return condition();
+    };
+    EXPECT_TRUE(waitUntil([&] { return window.ui().lblLgrStatus->text() == "Logger Not Detected"; }, 20'000'000'000LL))
+        << window.ui().lblLgrStatus->text().toStdString();
+    EXPECT_FALSE(connection.state.loggerConnected);
+    sim.start(DATALOGGER_SIM_PATH, {"--preset", "finished", "--listen", "127.0.0.1:" + url.section(u':', -1), "--rfc2217"});
+    ASSERT_TRUE(sim.waitForStarted(10000));
+    EXPECT_TRUE(waitUntil([&] { return connection.state.loggerConnected && connection.header.headerValid
+                                       && !connection.link.sequences().isRunning(); },
+                          90'000'000'000LL));
+    EXPECT_EQ(window.ui().lblLgrStatus->text(), "Logger Connected");
     connection.shutDown();
 
     // Chosen again at the next start, the fields showing it.
