@@ -6,6 +6,7 @@
 #include "link/LinkWait.h"
 #include "platform/Dialogs.h"
 #include "platform/Port.h"
+#include "platform/PortAddress.h"
 #include "platform/StartupSettings.h"
 
 namespace {
@@ -30,6 +31,8 @@ BaudSwitch::BaudSwitch(Port &port, EventLoop &loop, SettingsStore &settings, Dia
 
 QString BaudSwitch::comText() const
 {
+    if (PortAddress::isNetwork(m_port.portName()))
+        return QStringLiteral("Net");
     return QStringLiteral("Com %1").arg(m_state.commPortNum);
 }
 
@@ -38,6 +41,15 @@ void BaudSwitch::selectBaud(bool highSpeed)
     const QString target = highSpeed ? Baud115K : Baud9600;
     if (m_state.portSettings.contains(highSpeed ? QStringLiteral("115200") : QStringLiteral("9600")))
         return;
+    // Behind a raw device server the line keeps the server's rate: a logger
+    // told to change would be out of reach until it is powered up again.
+    if (highSpeed && !m_port.setsLineRate()) {
+        m_dialogs.Message_Box(QStringLiteral("Cannot change to 115KBaud--the network device server's "
+                                             "rate is fixed (use an rfc2217:// port to change it)."),
+                              Dialogs::OkOnly, QStringLiteral("Baud Rate change Error Detected in subBaud 115 KB"));
+        Q_EMIT baudSelected(false);
+        return;
+    }
     if (!m_state.loggerConnected) {
         if (highSpeed) {
             const QString text = QStringLiteral("Cannot change to 115KBaud--no logger connected.");

@@ -129,6 +129,26 @@ TEST_F(Connection, HighSpeedIsRefusedWithoutALogger)
     EXPECT_TRUE(window->comm().ui().OptBaud9600->isChecked());
 }
 
+// Behind a raw device server the line keeps the server's rate: the
+// logger is neither switched by itself nor by the operator, or it would be
+// out of reach.
+TEST_F(Connection, AFixedRateLineKeepsTheLoggerAt9600)
+{
+    port.lineRateFixed = true;
+    logOn();
+    ASSERT_TRUE(state().loggerConnected);
+    EXPECT_TRUE(connection.header.headerValid);
+    EXPECT_EQ(port.settings(), "9600,N,8,1");
+    EXPECT_EQ(logger.baud(), 9600);
+    dialogs.expect("Baud Rate change Error Detected in subBaud 115 KB");
+    window->comm().ui().OptBaud115K->click();
+    settle();
+    ASSERT_EQ(dialogs.shown().size(), 1u);
+    EXPECT_TRUE(dialogs.shown()[0].text.startsWith("Cannot change to 115KBaud--the network device server's rate is fixed"));
+    EXPECT_EQ(logger.baud(), 9600);
+    EXPECT_TRUE(window->comm().ui().OptBaud9600->isChecked());
+}
+
 TEST_F(Connection, ReceiveOverflowLeavesNoStaleBytes)
 {
     logger.unplug();

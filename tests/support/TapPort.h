@@ -92,6 +92,9 @@ public:
     bool cts() const override { return m_inner.cts(); }
     bool dsr() const override { return m_inner.dsr(); }
     bool cd() const override { return m_inner.cd(); }
+    // As a raw network device server's line, whose rate the program cannot set.
+    bool lineRateFixed = false;
+    bool setsLineRate() const override { return !lineRateFixed && m_inner.setsLineRate(); }
     int bytesWaiting() const override { return m_inner.bytesWaiting(); }
     int takeByte() override
     {
