@@ -15,7 +15,7 @@
 #include "platform/SettingsStore.h"
 #include "platform/StartupSettings.h"
 #include "platform/qt/QtEventLoop.h"
-#include "platform/qt/QtSerialPort.h"
+#include "platform/qt/DevicePort.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -104,14 +104,19 @@ struct Simulator
     QProcess sim;
     QString device;
 
-    Simulator(int lines, int turnaroundMs, int blockMs) { device = start(lines, turnaroundMs, blockMs); }
+    // `network`: served as an RFC 2217 device server on a loopback port
+    // instead, `device` then being its address.
+    Simulator(int lines, int turnaroundMs, int blockMs, bool network = false)
+    {
+        device = start(lines, turnaroundMs, blockMs, network);
+    }
     ~Simulator()
     {
         sim.kill();
         sim.waitForFinished();
     }
 
-    QString start(int lines, int turnaroundMs, int blockMs)
+    QString start(int lines, int turnaroundMs, int blockMs, bool network)
     {
     const QString imageFile = dir.filePath(QStringLiteral("logger.img"));
     QString error;
@@ -125,6 +130,8 @@ struct Simulator
         arguments << QStringLiteral("--turnaround-ms") << QString::number(turnaroundMs);
     if (blockMs > 0)
         arguments << QStringLiteral("--block-ms") << QString::number(blockMs);
+    if (network)
+        arguments << QStringLiteral("--listen") << QStringLiteral("127.0.0.1:0") << QStringLiteral("--rfc2217");
     sim.start(QStringLiteral(DATALOGGER_SIM_PATH), arguments);
     if (!sim.waitForStarted(10000))
         return {};
@@ -140,9 +147,9 @@ void report(double seconds, double cpu, bool complete)
     std::printf("RESULT %.6f %.6f %lld %d\n", seconds, cpu, procStatus("VmHWM:"), complete ? 1 : 0);
 }
 
-int wireCase(int baud, int lines, int turnaroundMs, int blockMs)
+int wireCase(int baud, int lines, int turnaroundMs, int blockMs, bool network = false)
 {
-    Simulator simulator(lines, turnaroundMs, blockMs);
+    Simulator simulator(lines, turnaroundMs, blockMs, network);
     const QTemporaryDir &dir = simulator.dir;
     const QString &device = simulator.device;
     if (device.isEmpty())
@@ -151,7 +158,7 @@ int wireCase(int baud, int lines, int turnaroundMs, int blockMs)
     SettingsStore settings(dir.filePath(QStringLiteral("settings.ini")));
     StartupSettings(settings).save(QStringLiteral("CommPortNum"), QStringLiteral("1"));
     QtEventLoop loop;
-    QtSerialPort port;
+    DevicePort port;
     BenchDialogs dialogs(dir.filePath(QStringLiteral("run")));
     LoggerConnection connection(port, loop, settings, dialogs);
     connection.link.setDeviceOverride(device);
@@ -340,6 +347,34 @@ bool compareCase(int baud, int lines, int turnaroundMs, int blockMs, int runs)
     return true;
 }
 
+// The tool's download over RFC 2217 on a loopback port against the same
+// on the pseudo-terminal, alternating, `runs` times each.
+bool networkCase(int lines, int runs)
+{
+    const QStringList c{QStringLiteral("115200"), QString::number(lines), QStringLiteral("0"), QStringLiteral("0")};
+    std::vector<double> timeRatio, cpuRatio, ptyTime, netTime;
+    bool complete = true;
+    for (int run = 0; run < runs; ++run) {
+        const std::optional<Figures> pty = measure(QStringList{QStringLiteral("--wire")} + c);
+        const std::optional<Figures> net = measure(QStringList{QStringLiteral("--wire")} + c + QStringList{QStringLiteral("net")});
+        if (!pty || !net)
+            return false;
+        complete = complete && pty->complete && net->complete;
+        ptyTime.push_back(pty->seconds);
+        netTime.push_back(net->seconds);
+        timeRatio.push_back(net->seconds / pty->seconds);
+        cpuRatio.push_back(net->cpu / std::max(pty->cpu, 1e-6));
+    }
+    std::printf("| 115200 | %5d | %7.2f s (%.2f) | %7.2f s (%.2f) | %.3f (%.3f-%.3f) | %.2f (%.2f-%.2f) |%s\n", lines,
+                median(ptyTime), spread(ptyTime), median(netTime), spread(netTime), median(timeRatio),
+                *std::min_element(timeRatio.begin(), timeRatio.end()),
+                *std::max_element(timeRatio.begin(), timeRatio.end()), median(cpuRatio),
+                *std::min_element(cpuRatio.begin(), cpuRatio.end()),
+                *std::max_element(cpuRatio.begin(), cpuRatio.end()), complete ? "" : " INCOMPLETE");
+    std::fflush(stdout);
+    return true;
+}
+
 double loadAverage()
 {
     QFile file(QStringLiteral("/proc/loadavg"));
@@ -357,8 +392,9 @@ int main(int argc, char **argv)
     }
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
-    if (args.size() == 5 && args[0] == QLatin1String("--wire"))
-        return wireCase(args[1].toInt(), args[2].toInt(), args[3].toInt(), args[4].toInt());
+    if ((args.size() == 5 || args.size() == 6) && args[0] == QLatin1String("--wire"))
+        return wireCase(args[1].toInt(), args[2].toInt(), args[3].toInt(), args[4].toInt(),
+                        args.value(5) == QLatin1String("net"));
     if (args.size() == 5 && args[0] == QLatin1String("--bare"))
         return bareCase(args[1].toInt(), args[2].toInt(), args[3].toInt(), args[4].toInt());
     if (args.size() == 4 && args[0] == QLatin1String("--memory"))
@@ -379,6 +415,12 @@ int main(int argc, char **argv)
                                                                       {9600, 300, 0, 0},
                                                                       {9600, 300, 16, 0}})
         failures += !compareCase(c[0], c[1], c[2], c[3], runs);
+    std::printf("\nThe tool's download over RFC 2217 (datalogger-sim --listen --rfc2217 on a loopback port)\n"
+                "against the pseudo-terminal, same image and pacing; median of %d runs (spread):\n\n"
+                "| Baud | Lines | Pseudo-terminal | RFC 2217 | Time RFC 2217 / pty | CPU RFC 2217 / pty |\n"
+                "|---|---|---|---|---|---|\n", runs);
+    std::fflush(stdout);
+    failures += !networkCase(2000, runs);
     std::printf("\nMemory the download adds, in virtual time:\n");
     std::fflush(stdout);
     // 2,000 lines on one 64 KiB chip; 4 MiB: eight 512 KiB chips, full.
