@@ -4,10 +4,13 @@
 #include "wire/ComPortControl.h"
 #include "wire/Telnet.h"
 
+#ifdef Q_OS_UNIX
+#include <cerrno>
+#include <sys/socket.h>
+#endif
 #ifdef Q_OS_LINUX
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <sys/socket.h>
 #endif
 
 namespace {
@@ -239,8 +242,29 @@ void NetworkPort::send(const QByteArray &bytes)
 {
     if (bytes.isEmpty())
         return;
-    m_socket.write(bytes);
-    m_socket.flush();
+    qsizetype done = 0;
+#ifdef Q_OS_UNIX
+    // Straight to the socket: QTcpSocket would buffer the bytes and switch
+    // its write notifier on and off around them, waking the event loop for
+    // it, a cost on every character the protocol writes on its own. Never
+    // past bytes still waiting in QTcpSocket's buffer.
+    const int fd = int(m_socket.socketDescriptor());
+    while (fd >= 0 && done < bytes.size() && m_socket.bytesToWrite() == 0) {
+        const ssize_t n = ::send(fd, bytes.constData() + done, size_t(bytes.size() - done), MSG_NOSIGNAL);
+        if (n > 0)
+            done += n;
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            break;
+    }
+#endif
+    // What the socket would not take now (or every byte, elsewhere) goes
+    // through QTcpSocket, which also reports a broken connection.
+    if (done < bytes.size()) {
+        m_socket.write(bytes.mid(done));
+        m_socket.flush();
+    }
 }
 
 void NetworkPort::readSocket()
