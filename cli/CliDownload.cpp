@@ -1,5 +1,6 @@
 #include "cli/CliDownload.h"
 
+#include "cli/CliArchive.h"
 #include "cli/CliDialogs.h"
 #include "cli/CliOptions.h"
 #include "cli/CliProgress.h"
@@ -124,7 +125,15 @@ int CliDownload::run(CliSession &session, const CliOptions &options, CliDialogs 
     const DataDownload::Ending ending = c.download.ending();
     const bool complete = ending == DataDownload::Ending::Complete;
     const QString base = c.download.baseName() + (complete ? QString() : DownloadFiles::AbortedSuffix);
-    const QJsonObject result{
+    // A complete download goes into the archive from its tidy file (counts,
+    // computed times, events), else from its CSV.
+    QJsonObject archived{{"imported", false}};
+    if (complete) {
+        const QString tidy = base + TidyFiles::TidyExtension;
+        archived = CliArchive::archiveDownload(options, session.dataFolder(),
+                                               QFileInfo(tidy).isFile() ? tidy : base + QStringLiteral(".CSV"), dialogs);
+    }
+    QJsonObject result{
         {"command", QStringLiteral("download")},
         {"done", complete},
         {"ending", endingName(ending)},
@@ -141,6 +150,7 @@ int CliDownload::run(CliSession &session, const CliOptions &options, CliDialogs 
         {"baud", c.link.state().portSettings.section(u',', 0, 0).toInt()},
         {"exitCode", exitCodeOf(ending)},
         {"boxes", dialogs.boxes()},
+        {"archive", archived},
     };
     if (options.json) {
         CliOutput::printJson(result);

@@ -6,6 +6,7 @@
 #include "sim/LoggerPresets.h"
 
 #include <QCommandLineParser>
+#include <QDateTime>
 #include <QRegularExpression>
 #include <cmath>
 #include <map>
@@ -33,7 +34,7 @@ const QList<Command> &commands()
                              "and download state.", {}},
         {"download", "download", "Download the recorded scans into the data folder (CSV, tidy CSV with its "
                                  "events and metadata, and RAW with --raw).",
-         {"out", "notes", "raw", "no-tidy", "resume"}},
+         {"out", "notes", "raw", "no-tidy", "resume", "archive", "no-archive"}},
         {"convert", "convert FILE.RAW", "Write the CSV again from a download's RAW file, without a logger.",
          {"out"}},
         {"init", "init --period DURATION --channels LIST",
@@ -45,6 +46,10 @@ const QList<Command> &commands()
         {"stop", "stop", "Stop the logger's test (force stop).", {}},
         {"reset", "reset", "Reset the logger.", {}},
         {"low-power", "low-power", "Stop the logger and put it into low power for storage.", {}},
+        {"archive", "archive import FILE... | archive export --logger SERIAL | archive list",
+         "Import downloads (CSV, tidy CSV, RAW) into the archive, export one logger's series from it, "
+         "or list what it holds.",
+         {"archive", "logger", "from", "to", "channels", "format", "out"}},
     };
     return list;
 }
@@ -77,7 +82,8 @@ QList<QCommandLineOption> allOptions()
                          "present while the port is open."},
         {"quiet", "No progress output."},
         {"timeout", "Seconds to wait for the logger and its header (default 60).", "SECONDS"},
-        {"out", "Folder for the download files (default: the data folder).", "DIR"},
+        {"out", "Folder for the download files (default: the data folder); archive export: the file to "
+                "write (default: standard output).", "DIR"},
         {"notes", "The operator's download notes.", "TEXT"},
         {"raw", "Write the RAW file too."},
         {"resume", "Resume the download that ended early into the folder's _Aborted files, when the "
@@ -94,6 +100,13 @@ QList<QCommandLineOption> allOptions()
         {"interval", "Realtime: seconds between readings (default 1).", "SECONDS"},
         {"count", "Realtime: number of readings (default: until stopped).", "N"},
         {"units", "Realtime: eu, mv or counts (default eu).", "UNITS"},
+        {"archive", "The archive: an SQLite FILE or postgresql://USER@HOST[:PORT]/DATABASE (default: the "
+                    "configured one, else archive.sqlite in the data folder).", "TARGET"},
+        {"no-archive", "Download: leave the archive out."},
+        {"logger", "Archive export: the logger's serial number.", "SERIAL"},
+        {"from", "Archive export: from this UTC time on (2026-01-01 or 2026-01-01T08:00:00Z).", "TIME"},
+        {"to", "Archive export: up to this UTC time.", "TIME"},
+        {"format", "Archive export: tidy (default) or csv.", "FORMAT"},
     };
 }
 
@@ -171,6 +184,22 @@ QString swallowedOption(const QCommandLineParser &parser)
 
 } // namespace
 
+std::optional<qint64> CliOptions::parseUtcTime(const QString &text)
+{
+    const QString t = text.trimmed();
+    QDateTime time = QDateTime::fromString(t, Qt::ISODate);
+    if (!time.isValid()) {
+        const QDate day = QDate::fromString(t, Qt::ISODate);
+        if (!day.isValid())
+            return std::nullopt;
+        time = QDateTime(day, QTime(0, 0), Qt::UTC);
+    } else if (time.timeSpec() == Qt::LocalTime) {
+        // A time without a zone is read as UTC, as the archive keeps it.
+        time.setTimeSpec(Qt::UTC);
+    }
+    return time.toMSecsSinceEpoch();
+}
+
 qint64 CliOptions::parseDuration(const QString &text, qint64 maxSeconds)
 {
     static const QRegularExpression form(QStringLiteral("^(\\d{1,9}(?:\\.\\d{1,6})?)([smh]?)$"));
@@ -244,6 +273,13 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     } else if (o.command == u"convert") {
         if (o.arguments.size() != 1)
             return usageError(QStringLiteral("convert needs the RAW file: convert FILE.RAW"));
+    } else if (o.command == u"archive") {
+        const QString action = o.arguments.value(0);
+        if (action == u"import" ? o.arguments.size() < 2
+                                : (action != u"export" && action != u"list") || o.arguments.size() != 1)
+            return usageError(QStringLiteral("archive needs 'import FILE...', 'export --logger SERIAL' or 'list'"));
+        if (action == u"export" && !parser.isSet(QStringLiteral("logger")))
+            return usageError(QStringLiteral("archive export needs --logger SERIAL"));
     } else if (!o.arguments.isEmpty()) {
         return usageError(QStringLiteral("unexpected argument '%1'").arg(o.arguments.first()));
     }
@@ -279,6 +315,22 @@ CliOptions CliOptions::parse(const QStringList &arguments)
     o.raw = parser.isSet(QStringLiteral("raw"));
     o.resume = parser.isSet(QStringLiteral("resume"));
     o.tidy = !parser.isSet(QStringLiteral("no-tidy"));
+    o.archive = parser.value(QStringLiteral("archive"));
+    o.noArchive = parser.isSet(QStringLiteral("no-archive"));
+    o.logger = parser.value(QStringLiteral("logger")).trimmed();
+    for (const char *name : {"from", "to"}) {
+        if (!parser.isSet(QLatin1String(name)))
+            continue;
+        const std::optional<qint64> ms = parseUtcTime(parser.value(QLatin1String(name)));
+        if (!ms)
+            return usageError(QStringLiteral("--%1 '%2' is not a date or UTC time such as 2026-01-01 or "
+                                             "2026-01-01T08:00:00Z")
+                                  .arg(QLatin1String(name), parser.value(QLatin1String(name))));
+        (qstrcmp(name, "from") == 0 ? o.fromUtcMs : o.toUtcMs) = ms;
+    }
+    o.format = parser.isSet(QStringLiteral("format")) ? parser.value(QStringLiteral("format")) : QStringLiteral("tidy");
+    if (o.format != u"tidy" && o.format != u"csv")
+        return usageError(QStringLiteral("--format must be tidy or csv, not '%1'").arg(o.format));
 
     if (parser.isSet(QStringLiteral("period"))) {
         o.periodText = parser.value(QStringLiteral("period")).trimmed();

@@ -4,6 +4,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 // What the command line asks of one run of datalogger-cli: the command, the
 // common options and the values of the command's own options, each already
@@ -32,6 +33,14 @@ struct CliOptions
     bool raw = false;
     bool resume = false;
     bool tidy = true;      // --no-tidy: no tidy file, events table or metadata
+    QString archive;       // --archive TARGET; empty: the configured archive
+    bool noArchive = false;
+
+    // archive export
+    QString logger;
+    std::optional<qint64> fromUtcMs;
+    std::optional<qint64> toUtcMs;
+    QString format;        // "tidy" or "csv"
 
     // init
     qint64 periodSeconds = 0;
@@ -57,6 +66,8 @@ struct CliOptions
     // "60s", "5m", "2h" or a bare number of seconds; -1 when not a duration
     // of at least one second and at most maxSeconds.
     static qint64 parseDuration(const QString &text, qint64 maxSeconds);
+    // A date (midnight UTC) or an ISO date and time (UTC unless it says otherwise).
+    static std::optional<qint64> parseUtcTime(const QString &text);
     // "1-4", "1,3,5" or "2"; empty when a channel lies outside 1-8.
     static QList<int> parseChannels(const QString &text);
     // The Setup tab's unit and value of a period as given ("5m": Minutes, 5).

@@ -43,10 +43,15 @@ CliSession::~CliSession()
 
 QString CliSession::dataFolder() const
 {
-    const QString fallback = m_options.demo ? PortNames::demoDataFolder() : PortNames::defaultDataFolder();
-    if (m_options.demo)
+    return dataFolderFor(m_options.demo, *m_settings);
+}
+
+QString CliSession::dataFolderFor(bool demo, SettingsStore &settings)
+{
+    const QString fallback = demo ? PortNames::demoDataFolder() : PortNames::defaultDataFolder();
+    if (demo)
         return fallback;
-    const QString configured = StartupSettings(*m_settings).get(QStringLiteral("DefaultPath"), fallback);
+    const QString configured = StartupSettings(settings).get(QStringLiteral("DefaultPath"), fallback);
     return QDir(configured).exists() ? configured : fallback;
 }
 

@@ -37,6 +37,9 @@ public:
     QtEventLoop &loop() { return *m_loop; }
     SettingsStore &settings() { return *m_settings; }
     QString dataFolder() const;
+    // The data folder of a run: the demo's own, else the configured one
+    // when it is there, else the default.
+    static QString dataFolderFor(bool demo, SettingsStore &settings);
     QString device() const { return m_device; }
     // What the main window's labels would show: its status line (with the
     // battery stop date) and its alert text, as the status byte told them.

@@ -1,6 +1,7 @@
 // datalogger-cli: the logger's commands without windows, for scripts and
 // unattended stations. See the README for the commands, the JSON output and
 // the exit codes.
+#include "cli/CliArchive.h"
 #include "cli/CliConvert.h"
 #include "cli/CliDialogs.h"
 #include "cli/CliDownload.h"
@@ -50,6 +51,8 @@ int runOnLogger(const CliOptions &options, CliDialogs &dialogs)
 {
     if (options.command == u"convert")
         return CliConvert::run(options, dialogs);
+    if (options.command == u"archive")
+        return CliArchive::run(options, dialogs);
     CliProgress progress(stderr, !options.quiet);
     CliSession session(options, dialogs, progress);
     const int connected = session.connect();

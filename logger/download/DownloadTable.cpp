@@ -23,6 +23,7 @@ void DownloadTable::addRow(qint64 scan, qint64 utcMs, bool computed)
         ++m_untimed;
     m_values.resize(m_values.size() + size_t(columns.size()), std::nan(""));
     m_clips.resize(m_clips.size() + size_t(columns.size()), NoClip);
+    m_counts.resize(m_counts.size() + size_t(columns.size()), NoCount);
 }
 
 QString DownloadTable::orderProblem(qint64 scan, qint64 utcMs) const
@@ -43,10 +44,11 @@ QString DownloadTable::orderProblem(qint64 scan, qint64 utcMs) const
     return {};
 }
 
-void DownloadTable::setCell(qsizetype row, int column, double value, Clip clip)
+void DownloadTable::setCell(qsizetype row, int column, double value, Clip clip, qint64 count)
 {
     m_values[index(row, column)] = clip == NoClip ? value : std::nan("");
     m_clips[index(row, column)] = clip;
+    m_counts[index(row, column)] = count >= 0 && count <= std::numeric_limits<qint32>::max() ? qint32(count) : NoCount;
 }
 
 void DownloadTable::dropLastRow()
@@ -61,6 +63,7 @@ void DownloadTable::dropLastRow()
     m_computed.pop_back();
     m_values.resize(m_values.size() - size_t(columns.size()));
     m_clips.resize(m_clips.size() - size_t(columns.size()));
+    m_counts.resize(m_counts.size() - size_t(columns.size()));
 }
 
 qint64 DownloadTable::fillComputedTimes(qint64 periodSeconds)

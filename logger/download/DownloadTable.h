@@ -16,6 +16,8 @@ public:
     enum class Kind { PartsCsv, TidyCsv, Raw };
     enum Clip : quint8 { NoClip = 0, LowClip = 1, HighClip = 2 };
     static constexpr qint64 NoTime = std::numeric_limits<qint64>::min();
+    // A cell whose file gives no count (the logger's reading).
+    static constexpr qint32 NoCount = -1;
 
     struct Facts
     {
@@ -64,7 +66,7 @@ public:
     // Gives each row without a time one a scan period per scan after the
     // last timed row before it; the number of rows given a time.
     qint64 fillComputedTimes(qint64 periodSeconds);
-    void setCell(qsizetype row, int column, double value, Clip clip);
+    void setCell(qsizetype row, int column, double value, Clip clip, qint64 count = NoCount);
     void dropLastRow();
 
     qsizetype rowCount() const { return qsizetype(m_scans.size()); }
@@ -77,6 +79,7 @@ public:
     qint64 computedCount() const { return m_computedCount; }
     double value(qsizetype row, int column) const { return m_values[index(row, column)]; }
     Clip clip(qsizetype row, int column) const { return Clip(m_clips[index(row, column)]); }
+    qint32 count(qsizetype row, int column) const { return m_counts[index(row, column)]; }
     // A column's values and clips, a row's worth (columns.size()) apart.
     const double *columnValues(int column) const { return m_values.data() + column; }
     const quint8 *columnClips(int column) const { return m_clips.data() + column; }
@@ -90,6 +93,7 @@ private:
     std::vector<qint64> m_utcMs;
     std::vector<double> m_values;
     std::vector<quint8> m_clips;
+    std::vector<qint32> m_counts;
     std::vector<quint8> m_computed;
     qsizetype m_untimed = 0;
     qint64 m_computedCount = 0;

@@ -387,7 +387,7 @@ bool PartsCsvParser::fillCounts(qsizetype row, const QList<QByteArrayView> &cell
                 return fault(QStringLiteral("\"%1\" is not a value").arg(QString::fromUtf8(text)));
         }
         const Calibration &cal = m_cal[size_t(c)];
-        m_read.table.setCell(row, c, double(value) * cal.slope + cal.offset + cal.tare, clip);
+        m_read.table.setCell(row, c, double(value) * cal.slope + cal.offset + cal.tare, clip, value);
     }
     return true;
 }

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
+#include <cmath>
 
 namespace {
 // Version 2 added the time_computed column and the zones' agreement.
@@ -169,8 +170,9 @@ bool TidyCsvParser::row(QByteArrayView line)
             t.dropLastRow();
             return fault(QStringLiteral("\"%1\" is not a count, value or clip").arg(QString::fromUtf8(bad)));
         }
-        if (clip != DownloadTable::NoClip || !value.isEmpty())
-            t.setCell(added, k, v, clip);
+        if (clip != DownloadTable::NoClip || !value.isEmpty() || !count.isEmpty())
+            t.setCell(added, k, value.isEmpty() ? std::nan("") : v, clip,
+                      count.isEmpty() ? DownloadTable::NoCount : n);
     }
     return true;
 }
