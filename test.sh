@@ -6,8 +6,13 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 export QT_QPA_PLATFORM=offscreen
-# The network port tests talk through Debian's ser2net as a device server.
-./deps.sh ser2net
+# The network port tests talk through Debian's ser2net as a device server;
+# the archive tests use a PostgreSQL server of their own, stopped at the end.
+./deps.sh ser2net postgresql
+postgres_dir="$(mktemp -d)"
+trap 'tests/postgres-server.sh stop "$postgres_dir"; rm -rf "$postgres_dir"' EXIT
+DATALOGGER_TEST_POSTGRES="$(tests/postgres-server.sh start "$postgres_dir")"
+export DATALOGGER_TEST_POSTGRES
 if [ "${1:-}" = "--sanitize" ]; then
   # Set before the build too: listing the tests runs the test programs.
   export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:detect_stack_use_after_return=1:check_initialization_order=1:strict_string_checks=1"

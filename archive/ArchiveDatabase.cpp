@@ -62,7 +62,11 @@ bool ArchiveDatabase::open(QString *error)
         *error = QStringLiteral("Cannot open the archive %1: %2").arg(m_target.describe(), m_db.lastError().text());
         return false;
     }
-    if (!isPostgres() && !exec(QStringLiteral("PRAGMA foreign_keys = ON"), error))
+    // SQLite checks references only when asked; PostgreSQL keeps its notices
+    // ("already exists, skipping") to its own log.
+    if (!exec(isPostgres() ? QStringLiteral("SET client_min_messages TO warning")
+                           : QStringLiteral("PRAGMA foreign_keys = ON"),
+              error))
         return false;
     return migrate(error);
 }

@@ -66,6 +66,7 @@ ArchiveExport::Outcome ArchiveExport::write(ArchiveDatabase &archive, const Requ
         if (wanted(key, request.channels) && !byKey.count(key))
             byKey[key] = Column{key, columns.value(1).toString(), columns.value(2).toString()};
     }
+    columns.finish();
     if (byKey.empty()) {
         outcome.error = QStringLiteral("The archive holds no readings of logger %1.").arg(request.serialNumber);
         return outcome;

@@ -111,6 +111,7 @@ ArchiveImport::Outcome ArchiveImport::import(const DownloadRead &read, const QSt
             add.addBindValue(v);
         ok = m_archive.exec(add, &error) && add.next();
         ids.download = ok ? add.value(0).toLongLong() : 0;
+        add.finish();
         ok = ok && addColumns(table, ids, &keys, &error) && addRows(table, ids, keys, outcome, &error)
             && addEvents(table, ids, &error);
         if (ok) {
@@ -157,6 +158,8 @@ bool ArchiveImport::findOrAdd(const QString &insert, const QString &select, cons
         return false;
     }
     *id = find.value(0).toLongLong();
+    // A PostgreSQL connection runs one query at a time: this one is done.
+    find.finish();
     return true;
 }
 
@@ -179,6 +182,7 @@ bool ArchiveImport::knownDownload(qint64 test, const QString &digests, bool *kno
     if (!m_archive.exec(find, error))
         return false;
     *known = find.next();
+    find.finish();
     return true;
 }
 

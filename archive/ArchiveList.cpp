@@ -35,6 +35,19 @@ std::optional<QJsonObject> contents(ArchiveDatabase &archive, QString *error)
     QSqlQuery downloads(archive.db());
     downloads.prepare(QStringLiteral("SELECT imported_utc_ms, station, kind, files, rows_read, scans_added, conflicts "
                                      "FROM downloads WHERE test_id = ? ORDER BY id"));
+    // Read whole before the downloads are asked for: a PostgreSQL connection
+    // runs one query at a time.
+    struct Test
+    {
+        QString serial;
+        QString model;
+        QVariant id, start, period, description, scans, first, last;
+    };
+    QList<Test> found;
+    while (tests.next())
+        found << Test{tests.value(0).toString(), tests.value(1).toString(), tests.value(2), tests.value(3),
+                      tests.value(4), tests.value(5), tests.value(6), tests.value(7), tests.value(8)};
+    tests.finish();
     QJsonArray loggers;
     QJsonObject logger;
     QJsonArray loggerTests;
@@ -45,13 +58,12 @@ std::optional<QJsonObject> contents(ArchiveDatabase &archive, QString *error)
         loggers.append(logger);
         loggerTests = QJsonArray();
     };
-    while (tests.next()) {
-        const QString serial = tests.value(0).toString();
-        if (logger.value(QStringLiteral("serialNumber")).toString() != serial) {
+    for (const Test &test : found) {
+        if (logger.value(QStringLiteral("serialNumber")).toString() != test.serial) {
             closeLogger();
-            logger = QJsonObject{{"serialNumber", serial}, {"model", tests.value(1).toString()}};
+            logger = QJsonObject{{"serialNumber", test.serial}, {"model", test.model}};
         }
-        downloads.bindValue(0, tests.value(2));
+        downloads.bindValue(0, test.id);
         if (!archive.exec(downloads, error))
             return std::nullopt;
         QJsonArray list;
@@ -63,12 +75,13 @@ std::optional<QJsonObject> contents(ArchiveDatabase &archive, QString *error)
                                     {"rowsRead", downloads.value(4).toLongLong()},
                                     {"scansAdded", downloads.value(5).toLongLong()},
                                     {"conflicts", downloads.value(6).toLongLong()}});
-        loggerTests.append(QJsonObject{{"start", utcText(tests.value(3))},
-                                       {"periodSeconds", tests.value(4).toLongLong()},
-                                       {"description", tests.value(5).toString()},
-                                       {"scans", tests.value(6).toLongLong()},
-                                       {"first", utcText(tests.value(7))},
-                                       {"last", utcText(tests.value(8))},
+        downloads.finish();
+        loggerTests.append(QJsonObject{{"start", utcText(test.start)},
+                                       {"periodSeconds", test.period.toLongLong()},
+                                       {"description", test.description.toString()},
+                                       {"scans", test.scans.toLongLong()},
+                                       {"first", utcText(test.first)},
+                                       {"last", utcText(test.last)},
                                        {"downloads", list}});
     }
     closeLogger();

@@ -5,12 +5,21 @@
 
 #include "logger/download/DownloadTableReader.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <QUrlQuery>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -94,4 +103,61 @@ TEST(CliArchive, ImportsByHandAndRefusesWhatIsNoDownload)
     EXPECT_EQ(usage.exitCode, 1);
     const CliRun::Result badTime = cli.run({"archive", "export", "--logger", "1", "--from", "yesterday"});
     EXPECT_EQ(badTime.exitCode, 1);
+}
+
+// Two stations import overlapping downloads of one test into one PostgreSQL
+// server at the same moment: every scan is there exactly once. The server
+// is the one ./test.sh starts for the tests.
+TEST(CliArchive, TwoStationsAtOnceIntoOnePostgresServer)
+{
+    const QString server = qEnvironmentVariable("DATALOGGER_TEST_POSTGRES");
+    if (server.isEmpty())
+        GTEST_SKIP() << "no PostgreSQL server for the tests (./test.sh starts one)";
+    const QString database = QStringLiteral("archive_%1").arg(QCoreApplication::applicationPid());
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "admin");
+        const QUrl url(server);
+        admin.setHostName(QUrlQuery(url).queryItemValue("host"));
+        admin.setUserName(url.userName());
+        admin.setDatabaseName("postgres");
+        ASSERT_TRUE(admin.open()) << admin.lastError().text().toStdString();
+        QSqlQuery create(admin);
+        ASSERT_TRUE(create.exec("CREATE DATABASE " + database)) << create.lastError().text().toStdString();
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase("admin");
+    const QString target = QString(server).replace("/postgres?", "/" + database + "?");
+
+    // The same test downloaded after 400 scans and after 600.
+    QTemporaryDir downloads;
+    QStringList tidy;
+    for (const int counted : {400, 600}) {
+        CliRun station;
+        station.saveImage(RecordedTest::ramp(3, 0, counted).image());
+        const CliRun::Result r = station.run({"download", "--demo", "--json", "--quiet", "--no-archive",
+                                              "--out", downloads.path()});
+        ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+        tidy << jsonOf(r)["tidy"].toString();
+    }
+    CliRun cli;
+    std::vector<std::unique_ptr<QProcess>> stations;
+    for (const QString &file : tidy) {
+        auto p = std::make_unique<QProcess>();
+        p->start(DATALOGGER_CLI_PATH, {"archive", "import", file, "--archive", target, "--json"});
+        stations.push_back(std::move(p));
+    }
+    qint64 added = 0;
+    for (auto &p : stations) {
+        ASSERT_TRUE(p->waitForFinished(120000));
+        EXPECT_EQ(p->exitCode(), 0) << p->readAllStandardError().toStdString();
+        added += QJsonDocument::fromJson(p->readAllStandardOutput()).object()["files"].toArray()[0]
+                     .toObject()["scansAdded"].toInteger();
+    }
+    EXPECT_EQ(added, 601);
+    const CliRun::Result list = cli.run({"archive", "list", "--json", "--archive", target});
+    ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
+    const QJsonArray tests = jsonOf(list)["loggers"].toArray()[0].toObject()["tests"].toArray();
+    ASSERT_EQ(tests.size(), 1);
+    EXPECT_EQ(tests[0].toObject()["scans"].toInteger(), 601);
+    EXPECT_EQ(tests[0].toObject()["downloads"].toArray().size(), 2);
 }
