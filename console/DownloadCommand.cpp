@@ -115,6 +115,8 @@ void DownloadCommand::downloadFlow()
     lockWindow();
     m_p.connection.download.subReadData();
     restoreWindow();
+    if (m_p.archive && m_p.connection.download.ending() == DataDownload::Ending::Complete)
+        m_p.archive(m_p.connection.download.baseName());
 }
 
 // Only Cancel Download, outside the tabs, stays in reach while the scans are read.

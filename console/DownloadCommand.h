@@ -28,6 +28,8 @@ public:
         LoggerStatusView &view;
         LoggerConnection &connection;
         Dialogs &dialogs;
+        // Called with a complete download's files (without extensions).
+        std::function<void(const QString &base)> archive;
     };
 
     explicit DownloadCommand(const Parts &parts, QObject *parent = nullptr);

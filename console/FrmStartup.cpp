@@ -11,6 +11,7 @@
 
 #include "console/BatteryInstalledCommand.h"
 #include "console/DefaultCalibrationCommand.h"
+#include "console/DownloadArchiver.h"
 #include "console/DownloadCommand.h"
 #include "console/StopLoggingCommand.h"
 #include "console/DownloadWiring.h"
@@ -111,7 +112,10 @@ FrmStartup::FrmStartup(EventLoop &loop, Dialogs &dialogs, Printer &printer, Sett
     m_wiring = new ConnectionWiring(connection, {*m_ui, *m_comm, *m_debugPrint, *m_statusView,
                                                  *m_setupRules, m_setup, *m_startup,
                                                  [this] { hideCalibrationWindow(); }});
-    auto *download = new DownloadCommand({*m_ui, *m_comm, *m_statusView, connection, dialogs}, this);
+    m_archiver = std::make_unique<DownloadArchiver>(m_settings, dialogs, [this] { return m_state.defaultPath; });
+    auto *download = new DownloadCommand({*m_ui, *m_comm, *m_statusView, connection, dialogs,
+                                          [this](const QString &base) { m_archiver->archive(base); }},
+                                         this);
     new StopLoggingCommand(*m_ui->CmdStopLogging, connection, dialogs, this);
     new DownloadWiring(connection, {*this, *m_ui, *m_comm, *m_statusView, m_setup, m_state, dialogs});
     m_access = new AccessControl({*m_ui, m_state, m_settings, dialogs, *m_comm}, this);

@@ -17,6 +17,7 @@ class AccessControl;
 class CalDataTab;
 class ClockDisplay;
 class DefaultsTab;
+class DownloadArchiver;
 class Dialogs;
 class EventLoop;
 class ConnectionWiring;
@@ -141,4 +142,5 @@ private:
     FactoryPageWiring *m_factoryWiring = nullptr;
     MemoryTestButtons *m_memoryTests = nullptr;
     OpenDownloadCommand *m_openDownload = nullptr;
+    std::unique_ptr<DownloadArchiver> m_archiver;
 };

@@ -1,10 +1,12 @@
 #include "tests/console/LoggerWindowFixture.h"
 
+#include "archive/ArchiveDatabase.h"
 #include "console/DataViewer.h"
 #include "console/LoggerStatusView.h"
 #include "console/MainTab.h"
 #include "console/frmComm.h"
 #include "console/frmDownloadNotes.h"
+#include "logger/download/DownloadTableReader.h"
 #include "sim/LoggerPresets.h"
 #include "ui_FrmStartup.h"
 #include "ui_LoggerStatusView.h"
@@ -14,6 +16,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 #include <QTest>
 
 namespace {
@@ -501,4 +504,36 @@ TEST_F(Download, SetupTabDownloadIsOfferedAfterTheNotDownloadedWarning)
     EXPECT_EQ(port.lettersWritten('e'), 0);
     EXPECT_EQ(ui().SSTab1->currentIndex(), int(MainTab::DataLogger));
     expectWindowRestored();
+}
+
+// A complete download lands in the archive of the data folder without a
+// step by the operator; with the archive off it does not.
+TEST_F(Download, ACompleteDownloadLandsInTheArchive)
+{
+    const auto downloadAs = [this](const QString &name) {
+        dialogs.allow("Data Download");
+        dialogs.allow("Low Battery Detected");
+        dialogs.allow("Previous Download Alert (Sub CmdDownload)");
+        dialogs.expectFileName(dataFile(name + ".CSV"));
+        typeNotes("");
+        QTest::mouseClick(ui().CmdDownload, Qt::LeftButton);
+        settle();
+    };
+    downloadAs("first");
+    EXPECT_EQ(box("Download Not Archived"), nullptr);
+    {
+        ArchiveDatabase archive(ArchiveTarget::sqliteFile(dataFile("archive.sqlite")));
+        QString error;
+        ASSERT_TRUE(archive.open(&error)) << error.toStdString();
+        QSqlQuery scans(archive.db());
+        ASSERT_TRUE(scans.exec("SELECT COUNT(*), COUNT(DISTINCT scan_index) FROM scans") && scans.next());
+        const DownloadRead own = DownloadTableReader().read(dataFile("first.tidy.csv"));
+        EXPECT_EQ(scans.value(0).toLongLong(), own.table.rowCount());
+        EXPECT_EQ(scans.value(1).toLongLong(), own.table.rowCount());
+    }
+    startup.save("ArchiveOn", "0");
+    QFile::remove(dataFile("archive.sqlite"));
+    downloadAs("second");
+    EXPECT_TRUE(QFile::exists(dataFile("second.CSV")));
+    EXPECT_FALSE(QFile::exists(dataFile("archive.sqlite")));
 }
