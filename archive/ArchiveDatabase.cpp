@@ -51,7 +51,7 @@ bool ArchiveDatabase::open(QString *error)
         m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
         m_db.setDatabaseName(m_target.file);
         // Another program importing into the same file is waited for, not failed.
-        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(m_target.busyTimeoutMs));
     }
     if (!m_db.isValid()) {
         *error = QStringLiteral("The %1 database driver is not installed.")
@@ -81,10 +81,8 @@ int ArchiveDatabase::version()
 
 bool ArchiveDatabase::migrate(QString *error)
 {
-    if (!m_db.transaction()) {
-        *error = QStringLiteral("Cannot use the archive %1: %2").arg(m_target.describe(), m_db.lastError().text());
+    if (!begin(error))
         return false;
-    }
     bool ok = !isPostgres()
         || exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(MigrationLock), error);
     ok = ok && exec(QStringLiteral("CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL)"), error);
@@ -118,6 +116,19 @@ bool ArchiveDatabase::apply(int version, QString *error)
     return exec(QStringLiteral("INSERT INTO schema_version (version) VALUES (%1)").arg(version), error);
 }
 
+bool ArchiveDatabase::begin(QString *error)
+{
+    // SQLite takes the write lock up front, waiting for another writer,
+    // rather than failing half way through when it cannot upgrade a read.
+    if (!isPostgres())
+        return exec(QStringLiteral("BEGIN IMMEDIATE"), error);
+    if (m_db.transaction())
+        return true;
+    *error = QStringLiteral("The archive %1 %2: %3")
+                 .arg(m_target.describe(), reason(m_db.lastError()), m_db.lastError().text());
+    return false;
+}
+
 bool ArchiveDatabase::exec(QSqlQuery &query, QString *error)
 {
     if (query.exec())
@@ -137,5 +148,29 @@ bool ArchiveDatabase::exec(const QString &statement, QString *error)
 
 QString ArchiveDatabase::failure(const QSqlQuery &query) const
 {
-    return QStringLiteral("The archive %1 refused a change: %2").arg(m_target.describe(), query.lastError().text());
+    const QSqlError error = query.lastError();
+    return QStringLiteral("The archive %1 %2: %3").arg(m_target.describe(), reason(error), error.text());
+}
+
+// What the database's own code means for the operator: SQLite's result
+// codes, PostgreSQL's SQL states.
+QString ArchiveDatabase::reason(const QSqlError &error) const
+{
+    const QString code = error.nativeErrorCode();
+    if (isPostgres()) {
+        if (code == u"53100")
+            return QStringLiteral("is full (the server's disk has no room)");
+        if (code == u"55P03" || code == u"40P01")
+            return QStringLiteral("is held by another station; try again");
+        if (code.startsWith(QStringLiteral("08")) || code == u"57P01")
+            return QStringLiteral("could not be reached");
+        return QStringLiteral("refused a change");
+    }
+    if (code == u"5" || code == u"6")
+        return QStringLiteral("is held by another program (locked) and was waited for in vain; try again");
+    if (code == u"13")
+        return QStringLiteral("is full (the disk holding it has no room)");
+    if (code == u"8" || code == u"10")
+        return QStringLiteral("cannot be written (read-only or an input/output error)");
+    return QStringLiteral("refused a change");
 }

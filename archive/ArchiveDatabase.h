@@ -5,6 +5,7 @@
 #include <QSqlDatabase>
 #include <QString>
 
+class QSqlError;
 class QSqlQuery;
 
 // One connection to the archive, brought to the newest schema when opened.
@@ -14,7 +15,7 @@ class ArchiveDatabase
 {
 public:
     // The schema this program writes; older archives are migrated on open.
-    static constexpr int SchemaVersion = 1;
+    static constexpr int SchemaVersion = 2;
 
     explicit ArchiveDatabase(ArchiveTarget target);
     ~ArchiveDatabase();
@@ -28,6 +29,8 @@ public:
     // The schema version the archive holds.
     int version();
 
+    // Starts the transaction of one import; on failure *error says why.
+    bool begin(QString *error);
     // Runs a statement; on failure *error says which and why.
     bool exec(QSqlQuery &query, QString *error);
     bool exec(const QString &statement, QString *error);
@@ -35,6 +38,7 @@ public:
     QString failure(const QSqlQuery &query) const;
 
 private:
+    QString reason(const QSqlError &error) const;
     bool migrate(QString *error);
     bool apply(int version, QString *error);
 

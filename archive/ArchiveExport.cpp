@@ -37,6 +37,11 @@ QString clipText(int clip)
     return clip == 1 ? QStringLiteral("low") : clip == 2 ? QStringLiteral("high") : QString();
 }
 
+QJsonValue numberOrNull(const QVariant &value)
+{
+    return value.isNull() ? QJsonValue() : QJsonValue(value.toDouble());
+}
+
 bool wanted(const QString &key, const QList<int> &channels)
 {
     if (channels.isEmpty())
@@ -54,17 +59,30 @@ ArchiveExport::Outcome ArchiveExport::write(ArchiveDatabase &archive, const Requ
     Outcome outcome;
     QSqlDatabase &db = archive.db();
     QSqlQuery columns(db);
-    columns.prepare(QStringLiteral("SELECT c.column_key, c.units, c.location FROM columns c JOIN tests t ON t.id = c.test_id "
+    columns.prepare(QStringLiteral("SELECT c.column_key, c.units, c.location, t.id, c.slope, c.cal_offset, "
+                                   "c.sensor_serial, c.cal_due FROM columns c JOIN tests t ON t.id = c.test_id "
                                    "JOIN loggers l ON l.id = t.logger_id WHERE l.serial = ? "
-                                   "ORDER BY t.start_utc_ms"));
+                                   "ORDER BY t.start_utc_ms, c.column_key"));
     columns.addBindValue(request.serialNumber);
     if (!archive.exec(columns, &outcome.error))
         return outcome;
     std::map<QString, Column> byKey;
+    // The calibration in force for each test's columns.
+    std::map<qint64, QJsonArray> calibration;
     while (columns.next()) {
         const QString key = columns.value(0).toString();
-        if (wanted(key, request.channels) && !byKey.count(key))
+        if (!wanted(key, request.channels))
+            continue;
+        if (!byKey.count(key))
             byKey[key] = Column{key, columns.value(1).toString(), columns.value(2).toString()};
+        calibration[columns.value(3).toLongLong()].append(
+            QJsonObject{{"column", key},
+                        {"units", columns.value(1).toString()},
+                        {"location", columns.value(2).toString()},
+                        {"slope", numberOrNull(columns.value(4))},
+                        {"offset", numberOrNull(columns.value(5))},
+                        {"sensorSerial", columns.value(6).toString()},
+                        {"calDue", columns.value(7).toString()}});
     }
     columns.finish();
     if (byKey.empty()) {
@@ -136,7 +154,8 @@ ArchiveExport::Outcome ArchiveExport::write(ArchiveDatabase &archive, const Requ
                                          {"periodSeconds", rows.value(2).toLongLong()},
                                          {"description", rows.value(3).toString()},
                                          {"firstRow", outcome.rows},
-                                         {"firstScan", scan}});
+                                         {"firstScan", scan},
+                                         {"calibration", calibration[test]}});
             }
             currentTest = test;
             currentScan = scan;

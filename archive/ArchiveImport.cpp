@@ -1,6 +1,7 @@
 #include "archive/ArchiveImport.h"
 
 #include "archive/ArchiveDatabase.h"
+#include "archive/ArchiveRows.h"
 #include "logger/download/DownloadRead.h"
 
 #include <QCryptographicHash>
@@ -16,21 +17,11 @@ namespace {
 
 QVariant nullable(double value)
 {
-    return std::isfinite(value) ? QVariant(value) : QVariant(QMetaType::fromType<double>());
+    return ArchiveRows::nullable(value);
 }
 
-QVariant nullableCount(qint32 count)
-{
-    return count >= 0 ? QVariant(count) : QVariant(QMetaType::fromType<int>());
-}
-
-bool sameValue(const QVariant &archived, double value)
-{
-    if (archived.isNull())
-        return !std::isfinite(value);
-    const double old = archived.toDouble();
-    return std::isfinite(value) && std::abs(old - value) <= 1e-9 * std::max(1.0, std::abs(old));
-}
+// The advisory locks of tests being imported, apart from the migration's.
+constexpr qint64 TestLockBase = 0x4c4f474754000000;
 
 } // namespace
 
@@ -84,11 +75,8 @@ ArchiveImport::Outcome ArchiveImport::import(const DownloadRead &read, const QSt
     }
 
     QSqlDatabase &db = m_archive.db();
-    if (!db.transaction()) {
-        outcome.error = QStringLiteral("The archive %1 cannot take a download now: %2")
-                            .arg(m_archive.target().describe(), db.lastError().text());
+    if (!m_archive.begin(&outcome.error))
         return outcome;
-    }
     Ids ids;
     QStringList keys;
     QString &error = outcome.error;
@@ -107,7 +95,9 @@ ArchiveImport::Outcome ArchiveImport::import(const DownloadRead &read, const QSt
         const char *kinds[] = {"csv", "tidy", "raw"};
         for (const QVariant &v : QVariantList{ids.test, QDateTime::currentMSecsSinceEpoch(), m_station,
                                                QString::fromLatin1(kinds[int(table.facts.kind)]), names.join(u'\n'),
-                                               digests.join(u'\n'), resumedFrom, outcome.rowsRead, outcome.note})
+                                               digests.join(u'\n'),
+                                               resumedFrom.isEmpty() ? table.facts.resumedFrom : resumedFrom,
+                                               outcome.rowsRead, outcome.note})
             add.addBindValue(v);
         ok = m_archive.exec(add, &error) && add.next();
         ids.download = ok ? add.value(0).toLongLong() : 0;
@@ -189,15 +179,24 @@ bool ArchiveImport::knownDownload(qint64 test, const QString &digests, bool *kno
 bool ArchiveImport::addColumns(const DownloadTable &table, const Ids &ids, QStringList *keys, QString *error)
 {
     QSqlQuery add(m_archive.db());
-    add.prepare(QStringLiteral("INSERT INTO columns (test_id, column_key, channel, location, units) "
-                               "VALUES (?, ?, ?, ?, ?) ON CONFLICT (test_id, column_key) DO NOTHING"));
+    add.prepare(QStringLiteral("INSERT INTO columns (test_id, column_key, channel, location, units, slope, "
+                               "cal_offset, sensor_serial, cal_due) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
+                               "ON CONFLICT (test_id, column_key) DO NOTHING"));
     for (const DownloadTable::Column &column : table.columns) {
+        if (keys->contains(columnKey(column))) {
+            *error = QStringLiteral("The file has two columns of %1: not archived.").arg(columnKey(column));
+            return false;
+        }
         *keys << columnKey(column);
         add.addBindValue(ids.test);
         add.addBindValue(keys->last());
         add.addBindValue(column.channel);
         add.addBindValue(column.location);
         add.addBindValue(column.units);
+        add.addBindValue(nullable(column.slope));
+        add.addBindValue(nullable(column.offset));
+        add.addBindValue(column.sensorSerial);
+        add.addBindValue(column.calDue);
         if (!m_archive.exec(add, error))
             return false;
     }
@@ -207,62 +206,16 @@ bool ArchiveImport::addColumns(const DownloadTable &table, const Ids &ids, QStri
 bool ArchiveImport::addRows(const DownloadTable &table, const Ids &ids, const QStringList &keys, Outcome &outcome,
                             QString *error)
 {
-    QSqlDatabase &db = m_archive.db();
-    QSqlQuery scan(db), reading(db), archived(db), conflict(db);
-    scan.prepare(QStringLiteral("INSERT INTO scans (test_id, scan_index, utc_ms, time_computed, download_id) "
-                                "VALUES (?, ?, ?, ?, ?) ON CONFLICT (test_id, scan_index) DO NOTHING"));
-    reading.prepare(QStringLiteral("INSERT INTO readings (test_id, scan_index, column_key, count, value, clip) "
-                                   "VALUES (?, ?, ?, ?, ?, ?) ON CONFLICT (test_id, scan_index, column_key) DO NOTHING"));
-    archived.prepare(QStringLiteral("SELECT count, value, clip FROM readings "
-                                    "WHERE test_id = ? AND scan_index = ? AND column_key = ?"));
-    conflict.prepare(QStringLiteral("INSERT INTO conflicts (download_id, test_id, scan_index, column_key, count, "
-                                    "value, clip) VALUES (?, ?, ?, ?, ?, ?, ?)"));
-    for (qsizetype row = 0; row < table.rowCount(); ++row) {
-        const qint64 index = table.scan(row);
-        const qint64 ms = table.utcMs(row);
-        scan.bindValue(0, ids.test);
-        scan.bindValue(1, index);
-        scan.bindValue(2, ms == DownloadTable::NoTime ? QVariant(QMetaType::fromType<qint64>()) : QVariant(ms));
-        scan.bindValue(3, table.timeComputed(row) ? 1 : 0);
-        scan.bindValue(4, ids.download);
-        if (!m_archive.exec(scan, error))
-            return false;
-        const bool added = scan.numRowsAffected() > 0;
-        outcome.scansAdded += added ? 1 : 0;
-        for (int column = 0; column < keys.size(); ++column) {
-            const double value = table.value(row, column);
-            const qint32 count = table.count(row, column);
-            const int clip = int(table.clip(row, column));
-            reading.bindValue(0, ids.test);
-            reading.bindValue(1, index);
-            reading.bindValue(2, keys[column]);
-            reading.bindValue(3, nullableCount(count));
-            reading.bindValue(4, nullable(value));
-            reading.bindValue(5, clip);
-            if (!m_archive.exec(reading, error))
-                return false;
-            if (added || reading.numRowsAffected() > 0)
-                continue;
-            archived.bindValue(0, ids.test);
-            archived.bindValue(1, index);
-            archived.bindValue(2, keys[column]);
-            if (!m_archive.exec(archived, error) || !archived.next())
-                return false;
-            const bool same = archived.value(0).isNull() == (count < 0)
-                && (count < 0 || archived.value(0).toInt() == count) && sameValue(archived.value(1), value)
-                && archived.value(2).toInt() == clip;
-            archived.finish();
-            if (same)
-                continue;
-            ++outcome.conflicts;
-            const QVariantList values{ids.download, ids.test, index, keys[column], nullableCount(count),
-                                      nullable(value), clip};
-            for (int i = 0; i < values.size(); ++i)
-                conflict.bindValue(i, values[i]);
-            if (!m_archive.exec(conflict, error))
-                return false;
-        }
-    }
+    // Stations importing the same test at once take turns, so that what
+    // one finds archived is not added by the other meanwhile.
+    if (m_archive.isPostgres()
+        && !m_archive.exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1)").arg(TestLockBase + ids.test), error))
+        return false;
+    ArchiveRows::Tally tally;
+    if (!ArchiveRows(m_archive, table, keys, ids.test, ids.download).write(tally, error))
+        return false;
+    outcome.scansAdded = tally.scansAdded;
+    outcome.conflicts = tally.conflicts;
     return true;
 }
 

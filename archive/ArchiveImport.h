@@ -29,6 +29,9 @@ public:
         qint64 conflicts = 0;
         // The reader's note when the file was read only part way.
         QString note;
+        // The file was a calibration log: rowsRead counts its entries and
+        // scansAdded those the archive did not hold.
+        bool calibrationLog = false;
     };
 
     ArchiveImport(ArchiveDatabase &archive, QString station);

@@ -33,8 +33,8 @@ std::optional<QJsonObject> contents(ArchiveDatabase &archive, QString *error)
     if (!archive.exec(tests, error))
         return std::nullopt;
     QSqlQuery downloads(archive.db());
-    downloads.prepare(QStringLiteral("SELECT imported_utc_ms, station, kind, files, rows_read, scans_added, conflicts "
-                                     "FROM downloads WHERE test_id = ? ORDER BY id"));
+    downloads.prepare(QStringLiteral("SELECT imported_utc_ms, station, kind, files, rows_read, scans_added, conflicts, "
+                                     "resumed_from FROM downloads WHERE test_id = ? ORDER BY id"));
     // Read whole before the downloads are asked for: a PostgreSQL connection
     // runs one query at a time.
     struct Test
@@ -74,7 +74,10 @@ std::optional<QJsonObject> contents(ArchiveDatabase &archive, QString *error)
                                     {"files", QJsonArray::fromStringList(downloads.value(3).toString().split(u'\n'))},
                                     {"rowsRead", downloads.value(4).toLongLong()},
                                     {"scansAdded", downloads.value(5).toLongLong()},
-                                    {"conflicts", downloads.value(6).toLongLong()}});
+                                    {"conflicts", downloads.value(6).toLongLong()},
+                                    {"resumedFrom", downloads.value(7).toString().isEmpty()
+                                                        ? QJsonValue()
+                                                        : QJsonValue(downloads.value(7).toString())}});
         downloads.finish();
         loggerTests.append(QJsonObject{{"start", utcText(test.start)},
                                        {"periodSeconds", test.period.toLongLong()},

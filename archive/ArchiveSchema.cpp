@@ -9,6 +9,9 @@ QStringList version1(bool postgres)
     // The one difference between the two: how a row gets its own number.
     const QString id = postgres ? QStringLiteral("id BIGSERIAL PRIMARY KEY")
                                 : QStringLiteral("id INTEGER PRIMARY KEY AUTOINCREMENT");
+    // SQLite keeps the many rows in their key's order, one tree a table
+    // instead of a table and its key's index.
+    const QString clustered = postgres ? QString() : QStringLiteral(" WITHOUT ROWID");
     return {
         QStringLiteral("CREATE TABLE loggers (%1, serial TEXT NOT NULL UNIQUE, model TEXT)").arg(id),
         QStringLiteral("CREATE TABLE tests (%1, logger_id BIGINT NOT NULL REFERENCES loggers(id), "
@@ -25,12 +28,12 @@ QStringList version1(bool postgres)
             .arg(id),
         QStringLiteral("CREATE TABLE scans (test_id BIGINT NOT NULL REFERENCES tests(id), "
                        "scan_index BIGINT NOT NULL, utc_ms BIGINT, time_computed INTEGER NOT NULL, "
-                       "download_id BIGINT NOT NULL REFERENCES downloads(id), PRIMARY KEY (test_id, scan_index))"),
+                       "download_id BIGINT NOT NULL REFERENCES downloads(id), PRIMARY KEY (test_id, scan_index))%1").arg(clustered),
         QStringLiteral("CREATE INDEX scans_by_time ON scans (test_id, utc_ms)"),
         QStringLiteral("CREATE TABLE readings (test_id BIGINT NOT NULL, scan_index BIGINT NOT NULL, "
                        "column_key TEXT NOT NULL, count INTEGER, value DOUBLE PRECISION, clip INTEGER NOT NULL, "
                        "PRIMARY KEY (test_id, scan_index, column_key), "
-                       "FOREIGN KEY (test_id, scan_index) REFERENCES scans (test_id, scan_index))"),
+                       "FOREIGN KEY (test_id, scan_index) REFERENCES scans (test_id, scan_index))%1").arg(clustered),
         QStringLiteral("CREATE TABLE events (test_id BIGINT NOT NULL REFERENCES tests(id), "
                        "after_scan BIGINT NOT NULL, utc_ms BIGINT, kind TEXT NOT NULL, text TEXT NOT NULL, "
                        "UNIQUE (test_id, after_scan, kind, text))"),
@@ -45,6 +48,23 @@ QStringList version1(bool postgres)
     };
 }
 
+// The calibration each column of a test was worked out with, and the
+// calibration log's new figures as fields of their own.
+QStringList version2()
+{
+    return {
+        QStringLiteral("ALTER TABLE columns ADD COLUMN slope DOUBLE PRECISION"),
+        QStringLiteral("ALTER TABLE columns ADD COLUMN cal_offset DOUBLE PRECISION"),
+        QStringLiteral("ALTER TABLE columns ADD COLUMN sensor_serial TEXT"),
+        QStringLiteral("ALTER TABLE columns ADD COLUMN cal_due TEXT"),
+        QStringLiteral("ALTER TABLE calibration_log ADD COLUMN sensor_serial TEXT"),
+        QStringLiteral("ALTER TABLE calibration_log ADD COLUMN units TEXT"),
+        QStringLiteral("ALTER TABLE calibration_log ADD COLUMN slope DOUBLE PRECISION"),
+        QStringLiteral("ALTER TABLE calibration_log ADD COLUMN cal_offset DOUBLE PRECISION"),
+        QStringLiteral("ALTER TABLE calibration_log ADD COLUMN cal_due TEXT"),
+    };
+}
+
 } // namespace
 
 QStringList migration(int version, bool postgres)
@@ -52,6 +72,8 @@ QStringList migration(int version, bool postgres)
     switch (version) {
     case 1:
         return version1(postgres);
+    case 2:
+        return version2();
     default:
         return {};
     }

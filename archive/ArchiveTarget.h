@@ -18,6 +18,8 @@ struct ArchiveTarget
     QString database;
     QString user;
     QString password;
+    // How long an SQLite archive another program is writing is waited for.
+    int busyTimeoutMs = 10000;
 
     static bool isPostgres(const QString &text);
     // The archive a setting or option names; why not, when it names none.

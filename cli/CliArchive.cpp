@@ -29,7 +29,15 @@ void complain(const QString &text)
 
 QJsonObject outcomeJson(const QString &file, const ArchiveImport::Outcome &outcome)
 {
+    if (outcome.calibrationLog)
+        return QJsonObject{{"file", file},
+                           {"kind", QStringLiteral("calibration log")},
+                           {"imported", outcome.ok},
+                           {"entriesRead", outcome.rowsRead},
+                           {"entriesAdded", outcome.scansAdded},
+                           {"error", outcome.error.isEmpty() ? QJsonValue() : QJsonValue(outcome.error)}};
     return QJsonObject{{"file", file},
+                       {"kind", QStringLiteral("download")},
                        {"imported", outcome.ok},
                        {"alreadyArchived", outcome.alreadyArchived},
                        {"logger", outcome.serialNumber},
@@ -38,23 +46,6 @@ QJsonObject outcomeJson(const QString &file, const ArchiveImport::Outcome &outco
                        {"conflicts", outcome.conflicts},
                        {"note", outcome.note.isEmpty() ? QJsonValue() : QJsonValue(outcome.note)},
                        {"error", outcome.error.isEmpty() ? QJsonValue() : QJsonValue(outcome.error)}};
-}
-
-QString outcomeText(const QString &file, const ArchiveImport::Outcome &outcome)
-{
-    if (!outcome.ok)
-        return QStringLiteral("%1: not archived: %2").arg(file, outcome.error);
-    if (outcome.alreadyArchived)
-        return QStringLiteral("%1: already in the archive").arg(file);
-    QString text = QStringLiteral("%1: logger %2, %3 scans read, %4 new")
-                       .arg(file, outcome.serialNumber)
-                       .arg(outcome.rowsRead)
-                       .arg(outcome.scansAdded);
-    if (outcome.conflicts > 0)
-        text += QStringLiteral(", %1 readings differ from the archive's and are kept aside").arg(outcome.conflicts);
-    if (!outcome.note.isEmpty())
-        text += QStringLiteral(" (%1)").arg(outcome.note);
-    return text;
 }
 
 int importFiles(const CliOptions &options, ArchiveDatabase &archive, CliDialogs &dialogs)
@@ -67,7 +58,7 @@ int importFiles(const CliOptions &options, ArchiveDatabase &archive, CliDialogs 
         allOk = allOk && outcome.ok;
         results.append(outcomeJson(file, outcome));
         if (!options.json)
-            std::fprintf(outcome.ok ? stdout : stderr, "%s\n", qPrintable(outcomeText(file, outcome)));
+            std::fprintf(outcome.ok ? stdout : stderr, "%s\n", qPrintable(ArchiveFiles::summary(file, outcome)));
     }
     const int code = allOk ? ExitCode::Done : ExitCode::ArchiveFailed;
     if (options.json)

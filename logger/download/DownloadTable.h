@@ -28,6 +28,8 @@ public:
         QString description;
         QDateTime testStart;
         qint64 periodSeconds = 0;
+        // The broken download this one took up, when its metadata says so.
+        QString resumedFrom;
     };
 
     struct Column
@@ -37,6 +39,12 @@ public:
         QString units;
         // 1-8; 0 when the file does not say which channel it measured.
         int channel = 0;
+        // The calibration the values were worked out with, when the file
+        // says: NaN when it does not.
+        double slope = std::numeric_limits<double>::quiet_NaN();
+        double offset = std::numeric_limits<double>::quiet_NaN();
+        QString sensorSerial;
+        QString calDue;
         // The name a chart legend gives it.
         QString caption() const;
     };

@@ -183,6 +183,10 @@ bool PartsCsvParser::buildColumns()
                                                                        : QStringLiteral("ch%1").arg(number);
         column.location = cellText(m_channelRows.value(QStringLiteral("Location:")).value(c)).simplified();
         column.units = stripSuffix(cellText(m_channelRows.value(QStringLiteral("EU's:")).value(c)));
+        column.slope = cal.slope;
+        column.offset = cal.offset;
+        column.sensorSerial = cellText(m_channelRows.value(QStringLiteral("Serial:")).value(c)).trimmed();
+        column.calDue = cellText(m_channelRows.value(QStringLiteral("Cal Due:")).value(c)).trimmed();
         m_read.table.columns << column;
     }
     return true;

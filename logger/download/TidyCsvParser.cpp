@@ -1,8 +1,10 @@
 #include "logger/download/TidyCsvParser.h"
 
+#include "logger/HeaderDecoder.h"
 #include "logger/download/CsvLines.h"
 #include "logger/download/DownloadRead.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
@@ -112,6 +114,7 @@ bool TidyCsvParser::heading(QByteArrayView line)
         m_read.table.columns << column;
     }
     m_columns = int(m_read.table.columns.size());
+    readCalibration(m_channels);
     return true;
 }
 
@@ -232,5 +235,34 @@ bool TidyCsvParser::parseMetadata(const QByteArray &json)
     f.periodSeconds = qint64(test.value(QStringLiteral("scanPeriodSeconds")).toDouble());
     if (f.testStart.isValid() && !m_read.table.utcOffset())
         m_read.table.setUtcOffset(f.testStart.offsetFromUtc());
+    f.resumedFrom = top.value(QStringLiteral("download"))
+                        .toObject()
+                        .value(QStringLiteral("resumedFrom"))
+                        .toObject()
+                        .value(QStringLiteral("file"))
+                        .toString();
+    // Applied to the columns once the heading has named them.
+    m_channels = top.value(QStringLiteral("channels")).toArray();
     return true;
+}
+
+// The calibration each column was worked out with, as the logger held it.
+void TidyCsvParser::readCalibration(const QJsonArray &channels)
+{
+    for (const QJsonValue &entry : channels) {
+        const QJsonObject channel = entry.toObject();
+        const QString tag = channel.value(QStringLiteral("tag")).toString();
+        for (DownloadTable::Column &column : m_read.table.columns) {
+            if (column.tag != tag)
+                continue;
+            const QString slope = channel.value(QStringLiteral("slope")).toString();
+            const QString offset = channel.value(QStringLiteral("offset")).toString();
+            if (!slope.trimmed().isEmpty())
+                column.slope = HeaderDecoder::numericValue(slope);
+            if (!offset.trimmed().isEmpty())
+                column.offset = HeaderDecoder::numericValue(offset);
+            column.sensorSerial = channel.value(QStringLiteral("serial")).toString().trimmed();
+            column.calDue = channel.value(QStringLiteral("calDue")).toString().trimmed();
+        }
+    }
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QJsonArray>
 #include <QList>
 #include <QString>
 
@@ -20,6 +21,7 @@ public:
     void parseEvents(CsvLines &events, const QString &name);
     // The metadata; false when it belongs to no download this program reads.
     bool parseMetadata(const QByteArray &json);
+    void readCalibration(const QJsonArray &channels);
 
 private:
     bool heading(QByteArrayView line);
@@ -30,6 +32,8 @@ private:
 
     CsvLines &m_rows;
     DownloadRead &m_read;
+    // The metadata's calibration of each column, when it came first.
+    QJsonArray m_channels;
     int m_columns = 0;
     // The cells before the first column's: scan, time and, in newer files, time_computed.
     int m_lead = 2;

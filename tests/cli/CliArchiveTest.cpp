@@ -99,6 +99,13 @@ TEST(CliArchive, ImportsByHandAndRefusesWhatIsNoDownload)
     EXPECT_EQ(refused.exitCode, 7);
     EXPECT_TRUE(refused.err.contains("notes.csv")) << refused.err.toStdString();
 
+    // A server that cannot be reached: said, with no password shown.
+    const CliRun::Result unreachable = cli.run(
+        {"archive", "import", raw, "--archive", "postgresql://station:secret@localhost/lab?host=" + cli.home() + "/none"});
+    EXPECT_EQ(unreachable.exitCode, 7);
+    EXPECT_TRUE(unreachable.err.contains("Cannot open the archive")) << unreachable.err.toStdString();
+    EXPECT_FALSE(unreachable.err.contains("secret")) << unreachable.err.toStdString();
+
     const CliRun::Result usage = cli.run({"archive", "export", "--archive", archive});
     EXPECT_EQ(usage.exitCode, 1);
     const CliRun::Result badTime = cli.run({"archive", "export", "--logger", "1", "--from", "yesterday"});

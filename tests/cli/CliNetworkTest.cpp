@@ -139,6 +139,15 @@ TEST(CliNetwork, ServerStoppedMidDownloadEndsAbortedThenResumes)
     ASSERT_EQ(resumed.exitCode, 0) << resumed.err.toStdString();
     EXPECT_TRUE(jsonOf(resumed)["resumed"].toBool());
     EXPECT_EQ(tidyRows(resumed), reference);
+
+    // Only whole downloads are archived (the reference and the resumed one),
+    // and the resumed one names the broken one it took up.
+    const CliRun::Result list = cli.run({"archive", "list", "--json"});
+    ASSERT_EQ(list.exitCode, 0) << list.err.toStdString();
+    const QJsonArray downloads = jsonOf(list)["loggers"][0]["tests"][0]["downloads"].toArray();
+    ASSERT_EQ(downloads.size(), 2) << list.out.toStdString();
+    EXPECT_TRUE(downloads[0]["resumedFrom"].isNull()) << list.out.toStdString();
+    EXPECT_TRUE(downloads[1]["resumedFrom"].toString().contains("_Aborted")) << list.out.toStdString();
 }
 
 TEST(CliNetwork, BadRefusedAndSilentServersFailClearly)
