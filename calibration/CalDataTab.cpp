@@ -14,6 +14,7 @@
 #include "platform/EventLoop.h"
 
 #include <QAbstractButton>
+#include <QDir>
 #include <QLabel>
 #include <QProgressBar>
 #include <QTabWidget>
@@ -177,8 +178,11 @@ void CalDataTab::appendToLog(const QList<CalibrationLog::Entry> &entries)
     const LoggerHeader &header = m_p.connection.header;
     const QString serial = header.serialInLogger.isEmpty() ? header.serialNumber : header.serialInLogger;
     QString error;
-    if (CalibrationLog::append(m_p.state.defaultPath, serial, entries, m_p.loop.now(), &error))
+    if (CalibrationLog::append(m_p.state.defaultPath, serial, entries, m_p.loop.now(), &error)) {
+        if (m_logAppended)
+            m_logAppended(QDir(m_p.state.defaultPath).filePath(CalibrationLog::fileName()));
         return;
+    }
     m_p.dialogs.Message_Box(
         QStringLiteral("The calibration was written to the logger, but it could not be added to the "
                        "calibration log ")

@@ -4,6 +4,7 @@
 #include "calibration/CalibrationLog.h"
 
 #include <QObject>
+#include <functional>
 
 class AccessControl;
 class QAbstractButton;
@@ -60,6 +61,8 @@ public:
     // Adds channels written to the logger to the calibration log, and says
     // so when the log cannot be written.
     void appendToLog(const QList<CalibrationLog::Entry> &entries);
+    // Told the log's path after each append (the archive takes the entries).
+    void setLogAppended(std::function<void(const QString &)> appended) { m_logAppended = std::move(appended); }
 
 private:
     bool confirmedLogger();
@@ -68,5 +71,6 @@ private:
     void showChannelProgress(bool shown);
 
     Parts m_p;
+    std::function<void(const QString &)> m_logAppended;
     CalWindowHooks m_calWindow;
 };

@@ -13,20 +13,42 @@ DownloadArchiver::DownloadArchiver(StartupSettings &settings, Dialogs &dialogs, 
 {
 }
 
+bool DownloadArchiver::isOn() const
+{
+    return m_settings.getInt(QStringLiteral("ArchiveOn"), 1, 0, 1) != 0;
+}
+
+std::optional<ArchiveTarget> DownloadArchiver::target(QString *error) const
+{
+    const QString configured = m_settings.get(QStringLiteral("Archive"), QString());
+    if (configured.trimmed().isEmpty())
+        return ArchiveTarget::sqliteFile(ArchiveFiles::defaultArchive(m_dataFolder()));
+    return ArchiveTarget::parse(configured.trimmed(), error);
+}
+
 void DownloadArchiver::archive(const QString &base)
 {
-    if (m_settings.getInt(QStringLiteral("ArchiveOn"), 1, 0, 1) == 0)
+    // The tidy file carries the counts, computed times and events; the CSV otherwise.
+    const QString tidy = base + TidyFiles::TidyExtension;
+    const QString file = QFileInfo(tidy).isFile() ? tidy : base + QStringLiteral(".CSV");
+    importFile(file, QStringLiteral("The download was not added to the archive; its files are kept."),
+               QStringLiteral("Download Not Archived"));
+}
+
+void DownloadArchiver::archiveCalibrationLog(const QString &file)
+{
+    importFile(file, QStringLiteral("The calibration log's new entries were not added to the archive; the log is kept."),
+               QStringLiteral("Calibration Log Not Archived"));
+}
+
+void DownloadArchiver::importFile(const QString &file, const QString &failure, const QString &title)
+{
+    if (!isOn())
         return;
     QString error;
-    const QString configured = m_settings.get(QStringLiteral("Archive"), QString());
-    const std::optional<ArchiveTarget> target =
-        configured.isEmpty() ? ArchiveTarget::sqliteFile(ArchiveFiles::defaultArchive(m_dataFolder()))
-                             : ArchiveTarget::parse(configured, &error);
+    const std::optional<ArchiveTarget> target = this->target(&error);
     ArchiveImport::Outcome outcome;
     if (target) {
-        // The tidy file carries the counts, computed times and events; the CSV otherwise.
-        const QString tidy = base + TidyFiles::TidyExtension;
-        const QString file = QFileInfo(tidy).isFile() ? tidy : base + QStringLiteral(".CSV");
         m_dialogs.setBusy(true);
         ArchiveDatabase database(*target);
         if (database.open(&error))
@@ -39,7 +61,6 @@ void DownloadArchiver::archive(const QString &base)
     }
     if (outcome.ok)
         return;
-    m_dialogs.Message_Box(QStringLiteral("The download was not added to the archive; its files are kept.\r\n\r\n")
-                              + outcome.error,
-                          int(Dialogs::OkOnly) | Dialogs::Exclamation, QStringLiteral("Download Not Archived"));
+    m_dialogs.Message_Box(failure + QStringLiteral("\r\n\r\n") + outcome.error,
+                          int(Dialogs::OkOnly) | Dialogs::Exclamation, title);
 }

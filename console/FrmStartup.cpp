@@ -11,6 +11,7 @@
 
 #include "console/BatteryInstalledCommand.h"
 #include "console/DefaultCalibrationCommand.h"
+#include "console/ArchiveCommands.h"
 #include "console/DownloadArchiver.h"
 #include "console/DownloadCommand.h"
 #include "console/StopLoggingCommand.h"
@@ -113,6 +114,9 @@ FrmStartup::FrmStartup(EventLoop &loop, Dialogs &dialogs, Printer &printer, Sett
                                                  *m_setupRules, m_setup, *m_startup,
                                                  [this] { hideCalibrationWindow(); }});
     m_archiver = std::make_unique<DownloadArchiver>(m_settings, dialogs, [this] { return m_state.defaultPath; });
+    new ArchiveCommands({*m_ui, m_settings, dialogs, *m_archiver, *m_openDownload,
+                         [this] { return m_state.defaultPath; }},
+                        this);
     auto *download = new DownloadCommand({*m_ui, *m_comm, *m_statusView, connection, dialogs,
                                           [this](const QString &base) { m_archiver->archive(base); }},
                                          this);
@@ -273,6 +277,7 @@ void FrmStartup::addCalibration(EventLoop &loop, LoggerConnection &connection)
                                  *m_ui->lblChanNum, *m_ui->ProgressBarCal},
                                 m_state, connection, m_dialogs, *m_access, loop},
                                this);
+    m_calData->setLogAppended([this](const QString &log) { m_archiver->archiveCalibrationLog(log); });
     m_calData->setCalWindow({[this](const QString &channel) { calibrationWindow().setChannelBox(channel); },
                              [this] { calibrationWindow().showModal(); }});
     m_calFiles = std::make_unique<CalibrationFileCommands>(CalibrationFileCommands::Parts{

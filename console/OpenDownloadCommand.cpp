@@ -26,9 +26,13 @@ DataViewer *OpenDownloadCommand::open(const QString &path)
     m_dialogs.setBusy(true);
     DownloadRead read = m_reader.read(path);
     m_dialogs.setBusy(false);
+    return show(std::move(read), QStringLiteral("Open Download"));
+}
+
+DataViewer *OpenDownloadCommand::show(DownloadRead read, const QString &title)
+{
     if (read.refused) {
-        m_dialogs.Message_Box(read.message, int(Dialogs::OkOnly) | int(Dialogs::Critical),
-                              QStringLiteral("Open Download"));
+        m_dialogs.Message_Box(read.message, int(Dialogs::OkOnly) | int(Dialogs::Critical), title);
         return nullptr;
     }
     auto *viewer = new DataViewer(m_dialogs, std::move(read), m_dataFolder, &m_window);

@@ -26,6 +26,9 @@ public:
     void run();
     // Opens a file without asking; the viewer, or null when refused.
     DataViewer *open(const QString &path);
+    // Shows what was read in a viewer of its own, or says in a box titled
+    // `title` why it cannot be shown; the viewer, or null.
+    DataViewer *show(DownloadRead read, const QString &title);
 
 private:
     QWidget &m_window;

@@ -1,5 +1,6 @@
 #include "tests/calibration/CalDataFixture.h"
 
+#include "archive/ArchiveDatabase.h"
 #include "calibration/CalDataGrid.h"
 #include "calibration/CalibrationLog.h"
 #include "calibration/CalNumbers.h"
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSqlQuery>
 
 namespace {
 
@@ -245,6 +247,20 @@ TEST_F(CalDataSave, TheLogHoldsEachChannelBeforeAndAfter)
                               + CalDataGrid::cell(connection.header, 2, 7) + "," + CalDataGrid::cell(connection.header, 2, 7));
     for (int c = 3; c <= 8; ++c)
         EXPECT_TRUE(log[c].startsWith(stamp + ",\"00041002\"," + QString::number(c) + ",")) << log[c].toStdString();
+
+    // The entries are in the archive too, each line as written.
+    ArchiveDatabase archive(ArchiveTarget::sqliteFile(QDir(window->state().defaultPath).filePath("archive.sqlite")));
+    QString error;
+    ASSERT_TRUE(archive.open(&error)) << error.toStdString();
+    QSqlQuery entries(archive.db());
+    ASSERT_TRUE(entries.exec("SELECT c.channel, c.slope, c.sensor_serial, c.entry FROM calibration_log c "
+                             "JOIN loggers l ON l.id = c.logger_id WHERE l.serial = '00041002' ORDER BY c.channel"));
+    for (int c = 1; c <= 8; ++c) {
+        ASSERT_TRUE(entries.next()) << c;
+        EXPECT_EQ(entries.value(0).toInt(), c);
+        EXPECT_EQ(entries.value(3).toString(), log[c]);
+    }
+    EXPECT_FALSE(entries.next());
 }
 
 // A calibration file recalled from another logger brings its serial number

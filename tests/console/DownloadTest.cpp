@@ -15,6 +15,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QInputDialog>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTest>
@@ -531,9 +532,53 @@ TEST_F(Download, ACompleteDownloadLandsInTheArchive)
         EXPECT_EQ(scans.value(0).toLongLong(), own.table.rowCount());
         EXPECT_EQ(scans.value(1).toLongLong(), own.table.rowCount());
     }
-    startup.save("ArchiveOn", "0");
-    QFile::remove(dataFile("archive.sqlite"));
+    // Off on the Defaults tab: the next download is only files.
+    ASSERT_TRUE(ui().ChkArchiveOn->isChecked());
+    ui().ChkArchiveOn->click();
+    const QByteArray firstArchive = [this] {
+        QFile file(dataFile("archive.sqlite"));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
     downloadAs("second");
     EXPECT_TRUE(QFile::exists(dataFile("second.CSV")));
-    EXPECT_FALSE(QFile::exists(dataFile("archive.sqlite")));
+    EXPECT_EQ(startup.get("ArchiveOn", "1"), "0");
+    {
+        QFile file(dataFile("archive.sqlite"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        EXPECT_EQ(file.readAll(), firstArchive);
+    }
+
+    // A name that is no archive is refused and the setting kept.
+    ui().TxtArchive->setText("postgresql://nobody@server");
+    dialogs.expect("Archive");
+    Q_EMIT ui().TxtArchive->editingFinished();
+    EXPECT_TRUE(ui().TxtArchive->text().isEmpty());
+    EXPECT_EQ(startup.get("Archive", ""), "");
+
+    // By hand from the File menu: the second download's scans are those
+    // archived already.
+    dialogs.expectFileName(dataFile("second.CSV"));
+    dialogs.expect("Archive");
+    ui().mnuFileImportArchive->trigger();
+    ASSERT_NE(box("Archive"), nullptr);
+    EXPECT_TRUE(dialogs.shown().back().text.contains("3001 scans read, 0 new")) << dialogs.shown().back().text.toStdString();
+
+    // The logger's archived series opens in a viewer, each scan once.
+    QString offered;
+    dialogs.onModal([&offered](QObject *window) {
+        auto *choice = qobject_cast<QInputDialog *>(window);
+        offered = choice ? choice->comboBoxItems().join(u',') : QString();
+        return choice ? int(QDialog::Accepted) : int(QDialog::Rejected);
+    });
+    ui().mnuFileOpenArchived->trigger();
+    const DownloadRead own = DownloadTableReader().read(dataFile("first.tidy.csv"));
+    EXPECT_EQ(offered, own.table.facts.serialNumber);
+    const QList<DataViewer *> viewers = window->findChildren<DataViewer *>();
+    ASSERT_EQ(viewers.size(), 1);
+    const DownloadTable &series = viewers[0]->table();
+    ASSERT_EQ(series.rowCount(), own.table.rowCount());
+    for (qsizetype row = 0; row < own.table.rowCount(); row += 97) {
+        EXPECT_EQ(series.utcMs(row), own.table.utcMs(row)) << row;
+        EXPECT_EQ(series.count(row, 0), own.table.count(row, 0)) << row;
+    }
 }
