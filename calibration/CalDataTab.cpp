@@ -179,7 +179,7 @@ void CalDataTab::appendToLog(const QList<CalibrationLog::Entry> &entries)
     const QString serial = header.serialInLogger.isEmpty() ? header.serialNumber : header.serialInLogger;
     QString error;
     if (CalibrationLog::append(m_p.state.defaultPath, serial, entries, m_p.loop.now(), &error)) {
-        if (m_logAppended)
+        if (m_logAppended && !entries.isEmpty())
             m_logAppended(QDir(m_p.state.defaultPath).filePath(CalibrationLog::fileName()));
         return;
     }
