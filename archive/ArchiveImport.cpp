@@ -11,14 +11,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
-#include <cmath>
 
 namespace {
-
-QVariant nullable(double value)
-{
-    return ArchiveRows::nullable(value);
-}
 
 // The advisory locks of tests being imported, apart from the migration's.
 constexpr qint64 TestLockBase = 0x4c4f474754000000;
@@ -193,8 +187,8 @@ bool ArchiveImport::addColumns(const DownloadTable &table, const Ids &ids, QStri
         add.addBindValue(column.channel);
         add.addBindValue(column.location);
         add.addBindValue(column.units);
-        add.addBindValue(nullable(column.slope));
-        add.addBindValue(nullable(column.offset));
+        add.addBindValue(ArchiveRows::nullable(column.slope));
+        add.addBindValue(ArchiveRows::nullable(column.offset));
         add.addBindValue(column.sensorSerial);
         add.addBindValue(column.calDue);
         if (!m_archive.exec(add, error))
