@@ -47,8 +47,8 @@ const QList<Command> &commands()
         {"reset", "reset", "Reset the logger.", {}},
         {"low-power", "low-power", "Stop the logger and put it into low power for storage.", {}},
         {"archive", "archive import FILE... | archive export --logger SERIAL | archive list",
-         "Import downloads (CSV, tidy CSV, RAW) and calibration logs into the archive, export one logger's series from it, "
-         "or list what it holds.",
+         "Import downloads (CSV, tidy CSV, RAW) and calibration logs into the archive, "
+         "export one logger's series from it, or list what it holds.",
          {"archive", "logger", "from", "to", "channels", "format", "out"}},
     };
     return list;
