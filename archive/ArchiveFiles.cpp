@@ -35,6 +35,13 @@ QString defaultArchive(const QString &dataFolder)
     return QDir(dataFolder).filePath(QStringLiteral("archive.sqlite"));
 }
 
+std::optional<ArchiveTarget> target(const QString &named, const QString &dataFolder, QString *error)
+{
+    if (named.trimmed().isEmpty())
+        return ArchiveTarget::sqliteFile(defaultArchive(dataFolder));
+    return ArchiveTarget::parse(named.trimmed(), error);
+}
+
 QStringList filesOf(const QString &path)
 {
     QStringList files{path};

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "archive/ArchiveImport.h"
+#include "archive/ArchiveTarget.h"
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 class ArchiveDatabase;
 class Dialogs;
@@ -15,6 +17,9 @@ namespace ArchiveFiles {
 
 // The archive a data folder keeps by default.
 QString defaultArchive(const QString &dataFolder);
+// The archive an option or setting names; the data folder's default when
+// it names none.
+std::optional<ArchiveTarget> target(const QString &named, const QString &dataFolder, QString *error);
 // The file named and the companions it is read with.
 QStringList filesOf(const QString &path);
 // Reads and imports one download, or the entries of a calibration log;

@@ -138,10 +138,7 @@ std::optional<ArchiveTarget> target(const CliOptions &options, const QString &da
     if (!options.archive.isEmpty())
         return ArchiveTarget::parse(options.archive, error);
     std::unique_ptr<SettingsStore> settings = DemoLogger::openSettings(options.demo);
-    const QString configured = StartupSettings(*settings).get(QStringLiteral("Archive"), QString());
-    if (!configured.isEmpty())
-        return ArchiveTarget::parse(configured, error);
-    return ArchiveTarget::sqliteFile(ArchiveFiles::defaultArchive(dataFolder));
+    return ArchiveFiles::target(StartupSettings(*settings).get(QStringLiteral("Archive"), QString()), dataFolder, error);
 }
 
 int run(const CliOptions &options, CliDialogs &dialogs)

@@ -7,6 +7,7 @@
 #include "console/DownloadArchiver.h"
 #include "console/OpenDownloadCommand.h"
 #include "logger/download/DownloadTableReader.h"
+#include "logger/download/SafeFileName.h"
 #include "platform/Dialogs.h"
 #include "platform/StartupSettings.h"
 #include "ui_FrmStartup.h"
@@ -71,16 +72,7 @@ void ArchiveCommands::importFiles()
         QStringLiteral("Downloads and calibration logs (*.CSV *.csv *.RAW *.raw);;All files (*)"));
     if (file.isEmpty())
         return;
-    QString error;
-    const std::optional<ArchiveTarget> target = m_p.archiver.target(&error);
-    if (!target)
-        return say(error, true);
-    m_p.dialogs.setBusy(true);
-    ArchiveDatabase archive(*target);
-    ArchiveImport::Outcome outcome;
-    if (archive.open(&outcome.error))
-        outcome = ArchiveFiles::importFile(archive, file, m_p.dialogs, ArchiveFiles::stationName());
-    m_p.dialogs.setBusy(false);
+    const ArchiveImport::Outcome outcome = m_p.archiver.import(file);
     say(ArchiveFiles::summary(QFileInfo(file).fileName(), outcome), !outcome.ok);
 }
 
@@ -128,7 +120,7 @@ void ArchiveCommands::openArchivedSeries()
     if (!outcome.ok)
         return say(outcome.error, true);
     DownloadRead read = DownloadTableReader::readTidyText({series.data(), {}, {}},
-                                                          QStringLiteral("Logger %1 (archive)").arg(serial));
+                                                          QStringLiteral("%1 archive").arg(SafeFileName::part(serial)));
     read.table.facts.serialNumber = serial;
     m_p.viewers.show(std::move(read), QStringLiteral("Open Archived Series"));
 }

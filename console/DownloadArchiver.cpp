@@ -20,10 +20,7 @@ bool DownloadArchiver::isOn() const
 
 std::optional<ArchiveTarget> DownloadArchiver::target(QString *error) const
 {
-    const QString configured = m_settings.get(QStringLiteral("Archive"), QString());
-    if (configured.trimmed().isEmpty())
-        return ArchiveTarget::sqliteFile(ArchiveFiles::defaultArchive(m_dataFolder()));
-    return ArchiveTarget::parse(configured.trimmed(), error);
+    return ArchiveFiles::target(m_settings.get(QStringLiteral("Archive"), QString()), m_dataFolder(), error);
 }
 
 void DownloadArchiver::archive(const QString &base)
@@ -31,34 +28,35 @@ void DownloadArchiver::archive(const QString &base)
     // The tidy file carries the counts, computed times and events; the CSV otherwise.
     const QString tidy = base + TidyFiles::TidyExtension;
     const QString file = QFileInfo(tidy).isFile() ? tidy : base + QStringLiteral(".CSV");
-    importFile(file, QStringLiteral("The download was not added to the archive; its files are kept."),
+    importOrSay(file, QStringLiteral("The download was not added to the archive; its files are kept."),
                QStringLiteral("Download Not Archived"));
 }
 
 void DownloadArchiver::archiveCalibrationLog(const QString &file)
 {
-    importFile(file, QStringLiteral("The calibration log's new entries were not added to the archive; the log is kept."),
+    importOrSay(file, QStringLiteral("The calibration log's new entries were not added to the archive; the log is kept."),
                QStringLiteral("Calibration Log Not Archived"));
 }
 
-void DownloadArchiver::importFile(const QString &file, const QString &failure, const QString &title)
+ArchiveImport::Outcome DownloadArchiver::import(const QString &file)
+{
+    ArchiveImport::Outcome outcome;
+    const std::optional<ArchiveTarget> target = this->target(&outcome.error);
+    if (!target)
+        return outcome;
+    m_dialogs.setBusy(true);
+    ArchiveDatabase database(*target);
+    if (database.open(&outcome.error))
+        outcome = ArchiveFiles::importFile(database, file, m_dialogs, ArchiveFiles::stationName());
+    m_dialogs.setBusy(false);
+    return outcome;
+}
+
+void DownloadArchiver::importOrSay(const QString &file, const QString &failure, const QString &title)
 {
     if (!isOn())
         return;
-    QString error;
-    const std::optional<ArchiveTarget> target = this->target(&error);
-    ArchiveImport::Outcome outcome;
-    if (target) {
-        m_dialogs.setBusy(true);
-        ArchiveDatabase database(*target);
-        if (database.open(&error))
-            outcome = ArchiveFiles::importFile(database, file, m_dialogs, ArchiveFiles::stationName());
-        else
-            outcome.error = error;
-        m_dialogs.setBusy(false);
-    } else {
-        outcome.error = error;
-    }
+    const ArchiveImport::Outcome outcome = import(file);
     if (outcome.ok)
         return;
     m_dialogs.Message_Box(failure + QStringLiteral("\r\n\r\n") + outcome.error,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/ArchiveImport.h"
 #include "archive/ArchiveTarget.h"
 
 #include <QString>
@@ -24,13 +25,16 @@ public:
     // The archive the settings name; why not, when they name none.
     std::optional<ArchiveTarget> target(QString *error) const;
 
+    // Imports one file into the archive the settings name, on or off.
+    ArchiveImport::Outcome import(const QString &file);
+
     // `base`: the download's files without their extensions.
     void archive(const QString &base);
     // The calibration log was appended to: its new entries go in.
     void archiveCalibrationLog(const QString &file);
 
 private:
-    void importFile(const QString &file, const QString &failure, const QString &title);
+    void importOrSay(const QString &file, const QString &failure, const QString &title);
 
     StartupSettings &m_settings;
     Dialogs &m_dialogs;
