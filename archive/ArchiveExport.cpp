@@ -1,6 +1,7 @@
 #include "archive/ArchiveExport.h"
 
 #include "archive/ArchiveDatabase.h"
+#include "logger/download/TidyText.h"
 
 #include <QDateTime>
 #include <QIODevice>
@@ -22,14 +23,6 @@ struct Column
 QString utcText(qint64 ms)
 {
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + u'Z';
-}
-
-// A cell that could hold a separator or a quote is quoted.
-QString cell(const QString &text)
-{
-    if (!text.contains(u',') && !text.contains(u'"') && !text.contains(u'\n') && !text.contains(u'\r'))
-        return text;
-    return u'"' + QString(text).replace(u'"', QStringLiteral("\"\"")) + u'"';
 }
 
 QString clipText(int clip)
@@ -106,13 +99,14 @@ ArchiveExport::Outcome ArchiveExport::write(ArchiveDatabase &archive, const Requ
     for (const Column &c : shown) {
         const QString units = c.units.isEmpty() ? QString() : QStringLiteral(" (%1)").arg(c.units);
         if (request.format == Format::Tidy)
-            heading << cell(c.key + QStringLiteral(" count"))
-                    << cell(c.key + u' ' + (c.location.isEmpty() ? QStringLiteral("value") : c.location) + units)
-                    << cell(c.key + QStringLiteral(" clip"));
+            heading << c.key + QStringLiteral(" count")
+                    << c.key + u' ' + (c.location.isEmpty() ? QStringLiteral("value") : c.location) + units
+                    << c.key + QStringLiteral(" clip");
         else
-            heading << cell(c.key + units);
+            heading << c.key + units;
     }
-    out.write(heading.join(u',').toUtf8() + "\r\n");
+    // Texts from the loggers' files are written as the tidy download writes them.
+    out.write(TidyText::line(heading).toUtf8());
 
     QString where = QStringLiteral("l.serial = ?");
     if (request.fromUtcMs)
@@ -141,7 +135,7 @@ ArchiveExport::Outcome ArchiveExport::write(ArchiveDatabase &archive, const Requ
     const int width = request.format == Format::Tidy ? 3 : 1;
     const auto flush = [&] {
         if (currentScan >= 0)
-            out.write(cells.join(u',').toUtf8() + "\r\n");
+            out.write(TidyText::line(cells).toUtf8());
     };
     while (rows.next()) {
         const qint64 test = rows.value(0).toLongLong();

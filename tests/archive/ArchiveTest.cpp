@@ -371,3 +371,20 @@ TEST_F(Archive, ALockedOrFullArchiveAddsNothingAndSaysWhy)
     EXPECT_EQ(freed.scansAdded, 301);
     EXPECT_EQ(ArchiveImport::sha256Of(tidy, &error), digest);
 }
+
+// A column's text as a logger's file gave it (a comma, quotes, a line
+// break) stays inside its heading cell: the series reads back whole.
+TEST_F(Archive, TextsFromTheFilesStayInTheirCells)
+{
+    const ArchiveImport::Outcome imported = import(tidyOf(download(RecordedTest::ramp(2, 0, 10), "texts")));
+    ASSERT_TRUE(imported.ok) << imported.error.toStdString();
+    QSqlQuery change(archive.db());
+    ASSERT_TRUE(change.exec("UPDATE columns SET location = 'tank, \"A\"' || char(10) || 'top' WHERE column_key = 'ch1'"));
+    ArchiveExport::Request request;
+    request.serialNumber = imported.serialNumber;
+    const DownloadRead series = exported(request);
+    ASSERT_FALSE(series.refused) << series.message.toStdString();
+    ASSERT_EQ(series.table.columns.size(), 2);
+    EXPECT_EQ(series.table.columns[0].location, "tank, \"A\" top");
+    EXPECT_EQ(series.table.rowCount(), 11);
+}
