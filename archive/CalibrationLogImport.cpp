@@ -20,14 +20,6 @@ const QByteArray Heading = "\"Date and time\",\"Logger serial\",\"Channel\"";
 enum Cell { Time = 0, Logger = 1, Channel = 2, NewSensorSerial = 6, NewUnits = 8, NewSlope = 10,
             NewOffset = 12, NewDue = 14, Cells = 15 };
 
-// Texts a spreadsheet would take for a formula are written behind an apostrophe.
-QString cellText(const QByteArray &cell)
-{
-    QString text = CsvLines::text(cell);
-    if (text.size() > 1 && text[0] == u'\'' && QStringLiteral("=+-@").contains(text[1]))
-        text.remove(0, 1);
-    return text;
-}
 
 QVariant numberOrNull(const QByteArray &cell)
 {
@@ -115,7 +107,7 @@ bool CalibrationLogImport::parse(const QByteArray &text, Line *line)
         return false;
     line->utcMs = wall - offset * 1000LL;
     line->channel = int(channel);
-    line->logger = cellText(line->cells[Logger]);
+    line->logger = CsvLines::writtenText(line->cells[Logger]);
     line->text = QString::fromUtf8(text);
     return !line->logger.isEmpty();
 }
@@ -137,9 +129,9 @@ bool CalibrationLogImport::add(ArchiveDatabase &archive, const Line &line, Outco
                                  "units, slope, cal_offset, cal_due) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
                                  "ON CONFLICT (logger_id, channel, utc_ms, entry) DO NOTHING"));
     for (const QVariant &value :
-         QVariantList{loggerId, line.channel, line.utcMs, line.text, cellText(line.cells[NewSensorSerial]),
-                      cellText(line.cells[NewUnits]), numberOrNull(line.cells[NewSlope]),
-                      numberOrNull(line.cells[NewOffset]), cellText(line.cells[NewDue])})
+         QVariantList{loggerId, line.channel, line.utcMs, line.text, CsvLines::writtenText(line.cells[NewSensorSerial]),
+                      CsvLines::writtenText(line.cells[NewUnits]), numberOrNull(line.cells[NewSlope]),
+                      numberOrNull(line.cells[NewOffset]), CsvLines::writtenText(line.cells[NewDue])})
         entry.addBindValue(value);
     if (!archive.exec(entry, &outcome.error))
         return false;

@@ -171,3 +171,11 @@ bool CsvLines::toWallClock(QByteArrayView text, qint64 *wallMs, int *offsetSecon
         + ((h * 60 + m) * 60 + s) * 1000LL;
     return true;
 }
+
+QString CsvLines::writtenText(QByteArrayView cell)
+{
+    QString text = CsvLines::text(cell);
+    if (text.size() > 1 && text[0] == u'\'' && QStringLiteral("=+-@").contains(text[1]))
+        text.remove(0, 1);
+    return text;
+}

@@ -46,6 +46,9 @@ public:
     // as UTC, and the offset when the text has one.
     static bool toWallClock(QByteArrayView text, qint64 *wallMs, int *offsetSeconds, bool *hasOffset);
     static QString text(QByteArrayView cell) { return QString::fromUtf8(cell).trimmed(); }
+    // A text cell as the program wrote it: one that would read as a formula
+    // was written behind an apostrophe, which is taken off again.
+    static QString writtenText(QByteArrayView cell);
 
 private:
     QIODevice &m_device;

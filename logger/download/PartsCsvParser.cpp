@@ -43,14 +43,6 @@ const QStringList ChannelLabels = {QStringLiteral("Chans:"), QStringLiteral("Loc
                                    QStringLiteral("Slope:"), QStringLiteral("Offset:"),
                                    QStringLiteral("EU's:")};
 
-QString cellText(QByteArrayView cell)
-{
-    QString text = CsvLines::text(cell);
-    // Texts that would read as formulas are written behind an apostrophe.
-    if (text.size() > 1 && text[0] == u'\'' && QStringLiteral("=+-@").contains(text[1]))
-        text.remove(0, 1);
-    return text;
-}
 
 QString stripSuffix(QString text)
 {
@@ -145,9 +137,9 @@ bool PartsCsvParser::headerLine(QByteArrayView line)
         return true;
     }
     for (qsizetype i = 0; i + 1 < cells.size(); i += 2) {
-        const QString key = cellText(cells[i]);
+        const QString key = CsvLines::writtenText(cells[i]);
         if (key.endsWith(u':') && !m_facts.contains(key))
-            m_facts.insert(key, cellText(cells[i + 1]));
+            m_facts.insert(key, CsvLines::writtenText(cells[i + 1]));
     }
     return true;
 }
@@ -181,12 +173,12 @@ bool PartsCsvParser::buildColumns()
         column.channel = number >= 1 && number <= 8 ? number : 0;
         column.tag = number == 9 ? QStringLiteral("max") : number == 10 ? QStringLiteral("min")
                                                                        : QStringLiteral("ch%1").arg(number);
-        column.location = cellText(m_channelRows.value(QStringLiteral("Location:")).value(c)).simplified();
-        column.units = stripSuffix(cellText(m_channelRows.value(QStringLiteral("EU's:")).value(c)));
+        column.location = CsvLines::writtenText(m_channelRows.value(QStringLiteral("Location:")).value(c)).simplified();
+        column.units = stripSuffix(CsvLines::writtenText(m_channelRows.value(QStringLiteral("EU's:")).value(c)));
         column.slope = cal.slope;
         column.offset = cal.offset;
-        column.sensorSerial = cellText(m_channelRows.value(QStringLiteral("Serial:")).value(c)).trimmed();
-        column.calDue = cellText(m_channelRows.value(QStringLiteral("Cal Due:")).value(c)).trimmed();
+        column.sensorSerial = CsvLines::writtenText(m_channelRows.value(QStringLiteral("Serial:")).value(c)).trimmed();
+        column.calDue = CsvLines::writtenText(m_channelRows.value(QStringLiteral("Cal Due:")).value(c)).trimmed();
         m_read.table.columns << column;
     }
     return true;
