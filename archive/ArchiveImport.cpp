@@ -75,9 +75,7 @@ ArchiveImport::Outcome ArchiveImport::import(const DownloadRead &read, const QSt
     QStringList keys;
     QString &error = outcome.error;
     bool known = false;
-    bool ok = findOrAdd(QStringLiteral("INSERT INTO loggers (serial, model) VALUES (?, ?) ON CONFLICT (serial) DO NOTHING"),
-                        QStringLiteral("SELECT id FROM loggers WHERE serial = ?"),
-                        {outcome.serialNumber, table.facts.model.trimmed()}, &ids.logger, &error)
+    bool ok = loggerId(m_archive, outcome.serialNumber, table.facts.model.trimmed(), &ids.logger, &error)
         && addTest(table, ids, &error) && knownDownload(ids.test, digests.join(u'\n'), &known, &error);
     if (ok && !known) {
         QSqlQuery add(db);
@@ -120,25 +118,33 @@ ArchiveImport::Outcome ArchiveImport::import(const DownloadRead &read, const QSt
     return outcome;
 }
 
-bool ArchiveImport::findOrAdd(const QString &insert, const QString &select, const QVariantList &values,
-                              qint64 *id, QString *error)
+bool ArchiveImport::loggerId(ArchiveDatabase &archive, const QString &serial, const QString &model, qint64 *id,
+                             QString *error)
 {
-    QSqlQuery add(m_archive.db());
+    return findOrAdd(archive,
+                     QStringLiteral("INSERT INTO loggers (serial, model) VALUES (?, ?) ON CONFLICT (serial) DO NOTHING"),
+                     QStringLiteral("SELECT id FROM loggers WHERE serial = ?"), {serial, model}, id, error);
+}
+
+bool ArchiveImport::findOrAdd(ArchiveDatabase &archive, const QString &insert, const QString &select,
+                              const QVariantList &values, qint64 *id, QString *error)
+{
+    QSqlQuery add(archive.db());
     add.prepare(insert);
     for (const QVariant &v : values)
         add.addBindValue(v);
-    if (!m_archive.exec(add, error))
+    if (!archive.exec(add, error))
         return false;
-    QSqlQuery find(m_archive.db());
+    QSqlQuery find(archive.db());
     find.prepare(select);
     // The select names the row by the insert's leading values.
     const qsizetype keys = select.count(u'?');
     for (qsizetype i = 0; i < keys; ++i)
         find.addBindValue(values[i]);
-    if (!m_archive.exec(find, error))
+    if (!archive.exec(find, error))
         return false;
     if (!find.next()) {
-        *error = QStringLiteral("The archive %1 lost a row it was given.").arg(m_archive.target().describe());
+        *error = QStringLiteral("The archive %1 lost a row it was given.").arg(archive.target().describe());
         return false;
     }
     *id = find.value(0).toLongLong();
@@ -149,7 +155,7 @@ bool ArchiveImport::findOrAdd(const QString &insert, const QString &select, cons
 
 bool ArchiveImport::addTest(const DownloadTable &table, Ids &ids, QString *error)
 {
-    return findOrAdd(QStringLiteral("INSERT INTO tests (logger_id, start_utc_ms, period_seconds, description) "
+    return findOrAdd(m_archive, QStringLiteral("INSERT INTO tests (logger_id, start_utc_ms, period_seconds, description) "
                                     "VALUES (?, ?, ?, ?) ON CONFLICT (logger_id, start_utc_ms) DO NOTHING"),
                      QStringLiteral("SELECT id FROM tests WHERE logger_id = ? AND start_utc_ms = ?"),
                      {ids.logger, table.facts.testStart.toMSecsSinceEpoch(), table.facts.periodSeconds,

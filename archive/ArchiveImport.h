@@ -43,6 +43,9 @@ public:
     // monitor channel, whichever file form named it.
     static QString columnKey(const DownloadTable::Column &column);
     static QString sha256Of(const QString &file, QString *error);
+    // The archive's row of a logger, added when new (the model kept from the first).
+    static bool loggerId(ArchiveDatabase &archive, const QString &serial, const QString &model, qint64 *id,
+                         QString *error);
 
 private:
     struct Ids
@@ -52,8 +55,8 @@ private:
         qint64 download = 0;
     };
 
-    bool findOrAdd(const QString &insert, const QString &select, const QVariantList &values,
-                   qint64 *id, QString *error);
+    static bool findOrAdd(ArchiveDatabase &archive, const QString &insert, const QString &select,
+                          const QVariantList &values, qint64 *id, QString *error);
     bool addTest(const DownloadTable &table, Ids &ids, QString *error);
     bool addColumns(const DownloadTable &table, const Ids &ids, QStringList *keys, QString *error);
     bool addRows(const DownloadTable &table, const Ids &ids, const QStringList &keys, Outcome &outcome,

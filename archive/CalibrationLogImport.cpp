@@ -1,6 +1,7 @@
 #include "archive/CalibrationLogImport.h"
 
 #include "archive/ArchiveDatabase.h"
+#include "archive/ArchiveImport.h"
 #include "logger/WholeFile.h"
 #include "logger/download/CsvLines.h"
 
@@ -19,7 +20,6 @@ const QByteArray Heading = "\"Date and time\",\"Logger serial\",\"Channel\"";
 // sensor serial, units, slope, offset and due date.
 enum Cell { Time = 0, Logger = 1, Channel = 2, NewSensorSerial = 6, NewUnits = 8, NewSlope = 10,
             NewOffset = 12, NewDue = 14, Cells = 15 };
-
 
 QVariant numberOrNull(const QByteArray &cell)
 {
@@ -114,16 +114,9 @@ bool CalibrationLogImport::parse(const QByteArray &text, Line *line)
 
 bool CalibrationLogImport::add(ArchiveDatabase &archive, const Line &line, Outcome &outcome)
 {
-    QSqlQuery logger(archive.db());
-    logger.prepare(QStringLiteral("INSERT INTO loggers (serial) VALUES (?) ON CONFLICT (serial) DO NOTHING"));
-    logger.addBindValue(line.logger);
-    QSqlQuery find(archive.db());
-    find.prepare(QStringLiteral("SELECT id FROM loggers WHERE serial = ?"));
-    find.addBindValue(line.logger);
-    if (!archive.exec(logger, &outcome.error) || !archive.exec(find, &outcome.error) || !find.next())
+    qint64 loggerId = 0;
+    if (!ArchiveImport::loggerId(archive, line.logger, QString(), &loggerId, &outcome.error))
         return false;
-    const qint64 loggerId = find.value(0).toLongLong();
-    find.finish();
     QSqlQuery entry(archive.db());
     entry.prepare(QStringLiteral("INSERT INTO calibration_log (logger_id, channel, utc_ms, entry, sensor_serial, "
                                  "units, slope, cal_offset, cal_due) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?) "
