@@ -13,13 +13,15 @@ QDateTime reading(const QDateTime &time)
 
 FixedOffsetTime::FixedOffsetTime(const QString &initTimeZone, const QDateTime &startDate)
     : m_offset(utcOffsetSeconds(initTimeZone))
-    , m_start(startDate)
+    , m_start(reading(startDate))
+    , m_startMs(startDate.isValid() ? startDate.toMSecsSinceEpoch() : 0)
 {
 }
 
 FixedOffsetTime::FixedOffsetTime(std::optional<int> utcOffsetSeconds, const QDateTime &startDate)
     : m_offset(utcOffsetSeconds)
-    , m_start(startDate)
+    , m_start(reading(startDate))
+    , m_startMs(startDate.isValid() ? startDate.toMSecsSinceEpoch() : 0)
 {
 }
 
@@ -56,7 +58,7 @@ QString FixedOffsetTime::scanText(const QDateTime &rowTime) const
 {
     if (!rowTime.isValid() || !m_start.isValid())
         return QString();
-    return withOffset(reading(m_start).addSecs(m_start.secsTo(rowTime)));
+    return withOffset(m_start.addSecs((rowTime.toMSecsSinceEpoch() - m_startMs) / 1000));
 }
 
 QString FixedOffsetTime::readingText(const QDateTime &time) const

@@ -39,5 +39,9 @@ private:
     QString withOffset(const QDateTime &wallClock) const;
 
     std::optional<int> m_offset;
+    // The start's wall-clock reading, and its instant: worked out once, as
+    // the start is in the PC's local time and every conversion of it asks
+    // the zone database.
     QDateTime m_start;
+    qint64 m_startMs = 0;
 };
