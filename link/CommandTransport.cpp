@@ -167,13 +167,27 @@ bool CommandTransport::refuseAbandoned()
 
 bool CommandTransport::waitForEcho(QChar letter)
 {
+    const auto echoed = [this, letter] { return !m_state.stReply.isEmpty() && m_state.stReply.front() == letter; };
+    bool direct = true;
     for (;;) {
-        if (!m_state.stReply.isEmpty() && m_state.stReply.front() == letter)
+        if (echoed())
             return true;
         if (m_state.commAbort)
             return false;
-        m_loop.yield();
+        awaitBytes(direct, echoed);
     }
+}
+
+// The port's own wait while the logger is answering; once the line falls
+// silent, the event loop, whose timers end a wait that lasts too long.
+void CommandTransport::awaitBytes(bool &direct, const std::function<bool()> &enough)
+{
+    constexpr int LongestDirectWaitMs = 50;
+    direct = direct && m_port.waitForBytes(LongestDirectWaitMs, [this, &enough] {
+        return m_state.commAbort || enough();
+    });
+    if (!direct)
+        m_loop.yield();
 }
 
 void CommandTransport::failedEcho(const QString &letter)
@@ -252,10 +266,12 @@ void CommandTransport::pauseAfterCharacter(qint64 deadlineNs)
 bool CommandTransport::waitForReply()
 {
     // A carriage return in first place is not a reply: the echo comes first.
-    while (m_state.stReply.indexOf(u'\r', 1) < 0) {
+    const auto complete = [this] { return m_state.stReply.indexOf(u'\r', 1) >= 0; };
+    bool direct = true;
+    while (!complete()) {
         if (m_state.commAbort)
             return false;
-        m_loop.yield();
+        awaitBytes(direct, complete);
     }
     return true;
 }

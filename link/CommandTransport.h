@@ -99,6 +99,7 @@ private:
     int commandTimeoutMs() const;
     void pauseAfterCharacter(qint64 deadlineNs);
     bool waitForReply();
+    void awaitBytes(bool &direct, const std::function<bool()> &enough);
     Outcome verify(const QString &letter, const QString &address, const QString &data,
                    const QString &body, int &attempts);
     Outcome verifyHeaderLine(const QString &letter, const QString &address, const QString &body,

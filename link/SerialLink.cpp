@@ -422,7 +422,7 @@ void SerialLink::MSComm1_OnComm(Port::Event event)
         return; // the port's own complaint about re-asserting DTR for an error
     switch (event) {
     case Port::Event::Receive:
-        m_tmrRxd->start();
+        noteReceive();
         while (m_port.bytesWaiting() > 0) {
             const int byte = m_port.takeByte();
             if (byte < 0)
@@ -510,8 +510,27 @@ void SerialLink::bootloaderReconnect()
     m_status.startBlanking();
 }
 
+// Restarting the timer at every arrival would cost more than the rest of the
+// receive path: the arrival is noted, and a timer that comes due early waits
+// out the rest of the quiet time.
+void SerialLink::noteReceive()
+{
+    m_lastReceiveNs = m_loop.elapsedNs();
+    if (m_tmrRxd->isActive())
+        return;
+    m_tmrRxd->setIntervalMs(RxdTimeOutMs);
+    m_tmrRxd->start();
+}
+
 void SerialLink::tmrRxd_Timer()
 {
+    const qint64 quietNs = m_loop.elapsedNs() - m_lastReceiveNs;
+    constexpr qint64 TimeOutNs = qint64(RxdTimeOutMs) * 1000000;
+    if (quietNs < TimeOutNs) {
+        m_tmrRxd->setIntervalNs(TimeOutNs - quietNs);
+        m_tmrRxd->start();
+        return;
+    }
     m_tmrRxd->stop();
     m_loop.post([this] { receiveTimedOut(); });
 }

@@ -129,6 +129,7 @@ private:
     void loggerGone();
     void deviceLost();
     void lookForLostDevice();
+    void noteReceive();
     void tmrRxd_Timer();
     void receiveTimedOut();
 
@@ -146,6 +147,7 @@ private:
     bool m_autoDownloadBypass = false;
     std::unique_ptr<Timer> m_tmrBusyTimeOut;
     std::unique_ptr<Timer> m_tmrRxd;
+    qint64 m_lastReceiveNs = 0;
     std::unique_ptr<Timer> m_tmrDeviceWatch;
     SequenceRunner m_sequences;
     PortErrorReport m_portErrors;

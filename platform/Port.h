@@ -75,6 +75,18 @@ public:
     virtual void write(const QByteArray &bytes) = 0;
     virtual void discardOutput() = 0;
 
+    // For a command with nothing to do until the logger answers: blocks for
+    // the next bytes, raises Receive for each arrival, and returns once
+    // `enough` holds, once maxMs have passed, or as soon as the line falls
+    // silent. True when bytes came. A port that cannot wait this way returns
+    // false at once, and the caller waits through the event loop instead.
+    virtual bool waitForBytes(int maxMs, const std::function<bool()> &enough)
+    {
+        Q_UNUSED(maxMs);
+        Q_UNUSED(enough);
+        return false;
+    }
+
     void setEventHandler(EventHandler handler) { m_handler = std::move(handler); }
 
 protected:

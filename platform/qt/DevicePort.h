@@ -37,6 +37,10 @@ public:
     int takeByte() override { return active().takeByte(); }
     void write(const QByteArray &bytes) override { active().write(bytes); }
     void discardOutput() override { active().discardOutput(); }
+    bool waitForBytes(int maxMs, const std::function<bool()> &enough) override
+    {
+        return active().waitForBytes(maxMs, enough);
+    }
 
 private:
     Port &active() { return m_network ? static_cast<Port &>(m_networkPort) : m_serialPort; }

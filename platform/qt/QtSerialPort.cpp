@@ -2,11 +2,14 @@
 
 #ifdef Q_OS_UNIX
 #include <cerrno>
+#include <fcntl.h>
+#include <termios.h>
 #include <unistd.h>
 #endif
 
 #include "platform/PortSettings.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QHash>
 
@@ -23,7 +26,7 @@ QtSerialPort::QtSerialPort()
 {
     m_poll.setInterval(LinePollMs);
     QObject::connect(&m_poll, &QTimer::timeout, [this] { pollLines(); });
-    QObject::connect(&m_port, &QSerialPort::readyRead, [this] { raise(Event::Receive); });
+    QObject::connect(&m_port, &QSerialPort::readyRead, [this] { deliver(); });
     QObject::connect(&m_port, &QSerialPort::errorOccurred,
                      [this](QSerialPort::SerialPortError e) { onError(e); });
     m_port.setReadBufferSize(1024);
@@ -54,6 +57,7 @@ bool QtSerialPort::open()
     applySettings(m_settings);
     m_port.setFlowControl(QSerialPort::NoFlowControl);
     requestLowLatency();
+    enableTimedReads();
     m_lastLines = lines();
     if (!m_noModemLines)
         m_poll.start();
@@ -63,6 +67,9 @@ bool QtSerialPort::open()
 void QtSerialPort::close()
 {
     m_poll.stop();
+    m_direct.clear();
+    m_directAt = 0;
+    m_timedReads = false;
     if (m_port.isOpen())
         m_port.close();
 }
@@ -162,11 +169,19 @@ bool QtSerialPort::cd() const
 
 int QtSerialPort::bytesWaiting() const
 {
-    return int(m_port.bytesAvailable());
+    return int(m_direct.size() - m_directAt + m_port.bytesAvailable());
 }
 
 int QtSerialPort::takeByte()
 {
+    if (m_directAt < m_direct.size()) {
+        const int byte = quint8(m_direct.at(m_directAt++));
+        if (m_directAt == m_direct.size()) {
+            m_direct.clear();
+            m_directAt = 0;
+        }
+        return byte;
+    }
     char c = 0;
     if (!m_port.getChar(&c))
         return -1;
@@ -201,6 +216,52 @@ void QtSerialPort::write(const QByteArray &bytes)
         m_port.write(bytes.mid(done));
         m_port.flush();
     }
+}
+
+// The event loop costs a wake-up and a read for every arrival, and at the
+// character rate of a reply that is most of the program's time on the line.
+// A blocking read of the device costs one call. The device is switched to
+// blocking reads for the wait only, never past bytes QSerialPort already
+// holds, and never from inside the port's own delivery.
+bool QtSerialPort::waitForBytes(int maxMs, const std::function<bool()> &enough)
+{
+#ifdef Q_OS_UNIX
+    if (!m_timedReads || m_delivering || !m_port.isOpen() || m_port.bytesAvailable() > 0)
+        return false;
+    const int fd = int(m_port.handle());
+    if (::fcntl(fd, F_SETFL, m_fileFlags & ~O_NONBLOCK) != 0)
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    bool received = false;
+    char chunk[256];
+    for (;;) {
+        const ssize_t n = ::read(fd, chunk, sizeof chunk);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break; // silence (the terminal's timer) or a failing device: the event loop takes over
+        m_direct.append(chunk, n);
+        received = true;
+        deliver();
+        if (!m_port.isOpen() || (enough && enough()) || waited.elapsed() >= maxMs)
+            break;
+    }
+    if (m_port.isOpen())
+        ::fcntl(fd, F_SETFL, m_fileFlags);
+    return received;
+#else
+    Q_UNUSED(maxMs);
+    Q_UNUSED(enough);
+    return false;
+#endif
+}
+
+void QtSerialPort::deliver()
+{
+    m_delivering = true;
+    raise(Event::Receive);
+    m_delivering = false;
 }
 
 void QtSerialPort::discardOutput()
@@ -258,6 +319,25 @@ void QtSerialPort::onError(QSerialPort::SerialPortError error)
         raise(Event::Unknown);
         return;
     }
+}
+
+// A blocking read then returns at the first bytes, or after a tenth of a
+// second without any. QSerialPort's own reads do not block, so they are
+// unchanged; its later settings keep these two.
+void QtSerialPort::enableTimedReads()
+{
+#ifdef Q_OS_UNIX
+    termios settings{};
+    const int fd = int(m_port.handle());
+    if (fd < 0 || ::tcgetattr(fd, &settings) != 0)
+        return;
+    m_fileFlags = ::fcntl(fd, F_GETFL);
+    if (m_fileFlags < 0)
+        return;
+    settings.c_cc[VMIN] = 0;
+    settings.c_cc[VTIME] = 1;
+    m_timedReads = ::tcsetattr(fd, TCSANOW, &settings) == 0;
+#endif
 }
 
 void QtSerialPort::requestLowLatency()

@@ -41,16 +41,29 @@ public:
     int takeByte() override;
     void write(const QByteArray &bytes) override;
     void discardOutput() override;
+    bool waitForBytes(int maxMs, const std::function<bool()> &enough) override;
 
 private:
     QSerialPort::PinoutSignals lines() const;
     void pollLines();
     void onError(QSerialPort::SerialPortError error);
     void requestLowLatency();
+    void enableTimedReads();
+    void deliver();
 
     mutable QSerialPort m_port;
     QString m_settings = QStringLiteral("9600,N,8,1");
     QTimer m_poll;
     QSerialPort::PinoutSignals m_lastLines;
     bool m_noModemLines = false;
+    // Bytes waitForBytes() read from the device itself, ahead of anything
+    // QSerialPort reads later; taken first.
+    QByteArray m_direct;
+    qsizetype m_directAt = 0;
+    // The terminal gives up a blocking read after a tenth of a second of
+    // silence, so waitForBytes() never hangs on a silent line.
+    bool m_timedReads = false;
+    // The device's file flags as QSerialPort opened it (not blocking).
+    int m_fileFlags = 0;
+    bool m_delivering = false;
 };

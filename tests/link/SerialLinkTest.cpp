@@ -77,6 +77,22 @@ TEST_F(SerialLinkTest, ReceiveOverflowDiscardsWhatIsWaiting)
     EXPECT_EQ(connection.state.stLastLine, "p#0083") << "nothing stale before the next reply";
 }
 
+// A reply that stops short is reported two seconds after its last byte, not
+// after its first, however its bytes came.
+TEST_F(SerialLinkTest, AnUnfinishedReplyTimesOutTwoSecondsAfterItsLastByte)
+{
+    const QString timedOut = QStringLiteral("Receive data timout--no vbCR");
+    port.deliver("p#0");
+    loop.advanceSeconds(1.5);
+    port.deliver("0");
+    loop.advanceSeconds(1.0);
+    port.deliver("8");
+    loop.advanceSeconds(1.9);
+    EXPECT_NE(connection.status.text(), timedOut);
+    loop.advanceSeconds(0.2);
+    EXPECT_EQ(connection.status.text(), timedOut);
+}
+
 TEST_F(SerialLinkTest, MsbFixTakesTheHighBitOffWhenTicked)
 {
     const QByteArray highBits("\xF0\xA3\x8D"); // "p#" and CR with bit 7 set

@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #ifdef Q_OS_LINUX
 #include <fcntl.h>
 #include <stdlib.h>
@@ -91,6 +94,65 @@ TEST(QtSerialPort, BytesArrivingWhileTheReceiveHandlerWaitsAreKept)
     EXPECT_EQ(received, "first\rsecond\r");
     EXPECT_EQ(maxDepth, 1) << "no receive event inside the receive handler";
     EXPECT_GE(waitingAfterWait, 7) << "bytes were taken in while the handler waited";
+#endif
+}
+
+// The blocking wait a command uses while the logger answers: every arrival
+// is delivered in order, the wait ends when the caller has enough, a silent
+// line hands the wait back to the event loop, and it is refused where it
+// could overtake or re-enter the port's own delivery.
+TEST(QtSerialPort, WaitingForBytesDeliversEachArrivalAndLeavesSilenceToTheEventLoop)
+{
+#ifndef Q_OS_LINUX
+    GTEST_SKIP() << "needs a pseudo-terminal";
+#else
+    PseudoTerminal pty;
+    if (!pty.ok())
+        GTEST_SKIP() << "no pseudo-terminal here";
+    QtEventLoop loop;
+    QtSerialPort port;
+    port.setPortName(pty.path());
+    ASSERT_TRUE(port.open());
+
+    QByteArray received;
+    bool hold = false;
+    bool refusedInside = false;
+    port.setEventHandler([&](Port::Event event) {
+        if (event != Port::Event::Receive || hold)
+            return;
+        refusedInside = !port.waitForBytes(100, [] { return true; });
+        while (port.bytesWaiting() > 0)
+            received += char(port.takeByte());
+    });
+    const auto lineEnded = [&] { return received.endsWith('\r'); };
+
+    std::thread logger([&pty] {
+        for (const char c : QByteArray("e00A0#12\r")) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(3));
+            pty.send(QByteArray(1, c));
+        }
+    });
+    bool came = false;
+    while (!lineEnded() && port.waitForBytes(1000, lineEnded))
+        came = true;
+    logger.join();
+    EXPECT_TRUE(came);
+    EXPECT_EQ(received, "e00A0#12\r");
+    EXPECT_TRUE(refusedInside);
+
+    received.clear();
+    EXPECT_FALSE(port.waitForBytes(1000, lineEnded)) << "nothing came";
+    EXPECT_TRUE(received.isEmpty());
+
+    // Bytes Qt already took in are delivered before anything read after them.
+    hold = true;
+    pty.send("first");
+    waitFor(loop, [&] { return port.bytesWaiting() == 5; });
+    pty.send("second\r");
+    EXPECT_FALSE(port.waitForBytes(1000, lineEnded)) << "never read past bytes Qt holds";
+    hold = false;
+    waitFor(loop, lineEnded);
+    EXPECT_EQ(received, "firstsecond\r");
 #endif
 }
 
