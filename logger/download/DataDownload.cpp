@@ -21,6 +21,40 @@
 #include <QFileInfo>
 
 namespace {
+
+// The writes of one memory line, held in the files' buffers and put on the
+// disk together once the line is done, however its handling ends.
+class LineWrites
+{
+public:
+    LineWrites(DownloadFiles &files, TidyExport &tidy)
+        : m_files(files)
+        , m_tidy(tidy)
+    {
+        m_files.holdWrites();
+        m_tidy.holdWrites();
+    }
+    ~LineWrites() { release(); }
+    LineWrites(const LineWrites &) = delete;
+    LineWrites &operator=(const LineWrites &) = delete;
+
+    // False when the download's own files could not take the line.
+    bool release()
+    {
+        if (!m_released) {
+            m_released = true;
+            m_tidy.releaseWrites();
+            m_ok = m_files.releaseWrites();
+        }
+        return m_ok;
+    }
+
+private:
+    DownloadFiles &m_files;
+    TidyExport &m_tidy;
+    bool m_released = false;
+    bool m_ok = true;
+};
 const QString CrLf = QStringLiteral("\r\n");
 const QString Cr = QStringLiteral("\r");
 const QString ResumeTitle = QStringLiteral("Resume Download");
@@ -380,6 +414,7 @@ void DataDownload::readMemory(Run &run)
         // Lets the windows (the cancel button) in without waiting for anything.
         m_loop.yieldUntil(m_loop.elapsedNs());
         QString line;
+        LineWrites lineWrites(m_files, m_tidy);
         if (m_state.commAbort || !readLine(run, run.address, &line)) {
             // The operator's interrupt ended the wait: a cancel, not a link failure.
             run.cancelled = m_state.interrupted && !m_files.failed();
@@ -396,6 +431,7 @@ void DataDownload::readMemory(Run &run)
             const ScanRows::Outcome outcome = rows.addWord((*words)[i], run.address, run.endAddress);
             if (outcome == ScanRows::Outcome::SyncCancel) {
                 rows.flush();
+                lineWrites.release();
                 m_ending = m_files.failed() ? Ending::WriteFailed : Ending::SyncCancelled;
                 return;
             }
@@ -403,6 +439,10 @@ void DataDownload::readMemory(Run &run)
                 m_ending = Ending::WriteFailed;
                 return;
             }
+        }
+        if (!lineWrites.release()) {
+            m_ending = Ending::WriteFailed;
+            return;
         }
         if (m_state.cancelDownload && confirmCancel()) {
             run.address += LineBytes;

@@ -152,11 +152,23 @@ bool DownloadFiles::write(QFile *file, const QString &text)
     const QByteArray bytes = (text + LineEnd).toUtf8();
     // A file whose folder was removed still takes writes, into nothing that
     // can be found again: looked at every so many lines, it ends the download.
-    if (file->write(bytes) == bytes.size() && file->flush()
+    if (file->write(bytes) == bytes.size() && (m_holding || file->flush())
         && (++m_writes % VanishedCheckLines != 0 || QFileInfo::exists(file->fileName())))
         return true;
     writeFailed(*file);
     return false;
+}
+
+bool DownloadFiles::releaseWrites()
+{
+    m_holding = false;
+    for (QFile *file : {m_raw.get(), m_csv.get()}) {
+        if (m_failed)
+            return false;
+        if (file && !file->flush())
+            writeFailed(*file);
+    }
+    return !m_failed;
 }
 
 void DownloadFiles::writeFailed(const QFile &file)

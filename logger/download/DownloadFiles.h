@@ -53,6 +53,12 @@ public:
     // Every line, empty ones too, each followed by a line end.
     bool storeLines(Target target, const QStringList &lines);
     void subCloseFiles();
+    // While held, writes stay in the files' buffers; releasing puts them on
+    // the disk in one write per file. The download holds the writes of one
+    // memory line, so a line is on the disk, rows and RAW text together,
+    // before the next is asked for.
+    void holdWrites() { m_holding = true; }
+    bool releaseWrites();
     // Gives the closed working files their final names. False (after the
     // box) when one of them is no longer there to be renamed: its folder was
     // removed or the file deleted while it was written, and the data with it.
@@ -84,6 +90,7 @@ private:
     Dialogs &m_dialogs;
     std::unique_ptr<QFile> m_csv;
     std::unique_ptr<QFile> m_raw;
+    bool m_holding = false;
     QString m_base;
     bool m_rawWanted = false;
     // The extensions of the working files this download created.

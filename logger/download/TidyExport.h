@@ -29,6 +29,8 @@ public:
     // Lets the files follow the rows.
     void follow(ScanRows::Sink &sink);
     void close() { m_files.close(); }
+    void holdWrites() { m_files.holdWrites(); }
+    void releaseWrites() { m_files.releaseWrites(); }
     bool renameToFinal() { return m_files.renameToFinal(); }
     // The metadata of the download just ended, named as its files are.
     void writeMetadata(const LoggerHeader &header, const DownloadMetadata::Capture &capture,

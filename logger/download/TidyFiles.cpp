@@ -75,8 +75,19 @@ void TidyFiles::write(QFile *file, const QString &text)
     if (!file || m_failed)
         return;
     const QByteArray bytes = text.toUtf8();
-    if (file->write(bytes) != bytes.size() || !file->flush())
+    if (file->write(bytes) != bytes.size() || (!m_holding && !file->flush()))
         fail(*file);
+}
+
+void TidyFiles::releaseWrites()
+{
+    m_holding = false;
+    for (QFile *file : {m_tidy.get(), m_events.get()}) {
+        if (m_failed)
+            return;
+        if (file && !file->flush())
+            fail(*file);
+    }
 }
 
 // Told once; the files stop there and keep what they hold.

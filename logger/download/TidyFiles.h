@@ -33,6 +33,9 @@ public:
     void addScan(const ScanRows::ScanRecord &scan);
     void addEvent(const ScanRows::EventRecord &event);
     void close();
+    // As the download's own files: held writes go to the disk on release.
+    void holdWrites() { m_holding = true; }
+    void releaseWrites();
     // Gives the closed files their final names, unless a write failed.
     bool renameToFinal();
 
@@ -55,4 +58,5 @@ private:
     QString m_base;
     bool m_final = false;
     bool m_failed = false;
+    bool m_holding = false;
 };
