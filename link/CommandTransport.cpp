@@ -267,6 +267,9 @@ bool CommandTransport::waitForReply()
 {
     // A carriage return in first place is not a reply: the echo comes first.
     const auto complete = [this] { return m_state.stReply.indexOf(u'\r', 1) >= 0; };
+    // What the windows have waiting is done now, while the reply is still on
+    // the line: the port's own wait lets nothing else run.
+    m_loop.yieldUntil(m_loop.elapsedNs());
     bool direct = true;
     while (!complete()) {
         if (m_state.commAbort)

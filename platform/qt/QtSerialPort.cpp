@@ -221,13 +221,21 @@ void QtSerialPort::write(const QByteArray &bytes)
 // The event loop costs a wake-up and a read for every arrival, and at the
 // character rate of a reply that is most of the program's time on the line.
 // A blocking read of the device costs one call. The device is switched to
-// blocking reads for the wait only, never past bytes QSerialPort already
-// holds, and never from inside the port's own delivery.
+// blocking reads for the wait only, read only once QSerialPort's own bytes
+// are delivered, and never from inside the port's own delivery.
 bool QtSerialPort::waitForBytes(int maxMs, const std::function<bool()> &enough)
 {
 #ifdef Q_OS_UNIX
-    if (!m_timedReads || m_delivering || !m_port.isOpen() || m_port.bytesAvailable() > 0)
+    if (!m_timedReads || m_delivering || !m_port.isOpen())
         return false;
+    if (m_port.bytesAvailable() > 0) {
+        // What Qt took in goes first; the device is read only past it.
+        deliver();
+        if (!m_port.isOpen() || m_port.bytesAvailable() > 0)
+            return false;
+        if (enough && enough())
+            return true;
+    }
     const int fd = int(m_port.handle());
     if (::fcntl(fd, F_SETFL, m_fileFlags & ~O_NONBLOCK) != 0)
         return false;

@@ -144,14 +144,16 @@ TEST(QtSerialPort, WaitingForBytesDeliversEachArrivalAndLeavesSilenceToTheEventL
     EXPECT_FALSE(port.waitForBytes(1000, lineEnded)) << "nothing came";
     EXPECT_TRUE(received.isEmpty());
 
-    // Bytes Qt already took in are delivered before anything read after them.
+    // Bytes Qt already took in are delivered before anything read after them,
+    // and the device is not read past bytes the handler leaves waiting.
     hold = true;
     pty.send("first");
     waitFor(loop, [&] { return port.bytesWaiting() == 5; });
     pty.send("second\r");
-    EXPECT_FALSE(port.waitForBytes(1000, lineEnded)) << "never read past bytes Qt holds";
+    EXPECT_FALSE(port.waitForBytes(1000, lineEnded)) << "never read past bytes left waiting";
+    EXPECT_EQ(port.bytesWaiting(), 5);
     hold = false;
-    waitFor(loop, lineEnded);
+    EXPECT_TRUE(port.waitForBytes(1000, lineEnded));
     EXPECT_EQ(received, "firstsecond\r");
 #endif
 }
