@@ -412,7 +412,9 @@ void DataDownload::readMemory(Run &run)
     for (run.address = 0; run.address < run.endAddress; run.address += LineBytes) {
         Q_EMIT progressChanged(run.address, run.endAddress - run.address);
         // Lets the windows (the cancel button) in without waiting for anything.
-        m_loop.yieldUntil(m_loop.elapsedNs());
+        // A line read from the logger does so while its reply is on the line.
+        if (run.resume && run.address < run.resume->address())
+            m_loop.yieldUntil(m_loop.elapsedNs());
         QString line;
         LineWrites lineWrites(m_files, m_tidy);
         if (m_state.commAbort || !readLine(run, run.address, &line)) {
