@@ -179,9 +179,26 @@ int wireCase(int baud, int lines, int turnaroundMs, int blockMs, bool network = 
     QElapsedTimer wall;
     wall.start();
     const double cpu0 = cpuSeconds();
+    // The data lines alone, from the first line's progress to the last: the
+    // exchanges before and after them (status, pointers, the end of data,
+    // the download noted in the header) are the program's own.
+    double linesFrom[2] = {-1, -1};
+    double linesTo[2] = {-1, -1};
+    QObject::connect(&connection.download, &DataDownload::progressChanged,
+                     [&](qint64 value, qint64 remaining) {
+                         double *mark = value == 0 && linesFrom[0] < 0 ? linesFrom
+                                        : remaining == 0              ? linesTo
+                                                                      : nullptr;
+                         if (mark) {
+                             mark[0] = double(wall.nsecsElapsed()) / 1e9;
+                             mark[1] = cpuSeconds();
+                         }
+                     });
     connection.link.sequences().runCommand([&] { connection.download.subReadData(); });
     const double seconds = double(wall.nsecsElapsed()) / 1e9;
     const double cpu = cpuSeconds() - cpu0;
+    if (linesFrom[0] >= 0 && linesTo[0] >= 0)
+        std::printf("LINES %.6f %.6f\n", linesTo[0] - linesFrom[0], linesTo[1] - linesFrom[1]);
     report(seconds, cpu, connection.download.ending() == DataDownload::Ending::Complete);
     return 0;
 }
@@ -228,6 +245,7 @@ int bareCase(int baud, int lines, int turnaroundMs, int blockMs)
     const double cpu = cpuSeconds() - cpu0;
     if (!complete)
         std::fprintf(stderr, "bare client: %s\n", qPrintable(client.error()));
+    std::printf("LINES %.6f %.6f\n", seconds, cpu);
     report(seconds, cpu, complete);
     return 0;
 }
@@ -270,6 +288,8 @@ struct Figures
     qint64 peakKiB = 0;
     bool complete = false;
     double logOnSeconds = -1;
+    double linesSeconds = -1;
+    double linesCpu = -1;
 };
 
 // A case in a child of its own; nothing when it failed.
@@ -282,12 +302,17 @@ std::optional<Figures> measure(const QStringList &arguments)
     child.waitForFinished(-1);
     std::fputs(child.readAllStandardError().constData(), stderr);
     double logOn = -1;
+    double lines[2] = {-1, -1};
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
         const QList<QByteArray> f = line.split(' ');
         if (f.size() == 2 && f[0] == "LOGON")
             logOn = f[1].toDouble();
+        if (f.size() == 3 && f[0] == "LINES") {
+            lines[0] = f[1].toDouble();
+            lines[1] = f[2].toDouble();
+        }
         if (f.size() == 5 && f[0] == "RESULT")
-            return Figures{f[1].toDouble(), f[2].toDouble(), f[3].toLongLong(), f[4] == "1", logOn};
+            return Figures{f[1].toDouble(), f[2].toDouble(), f[3].toLongLong(), f[4] == "1", logOn, lines[0], lines[1]};
     }
     return std::nullopt;
 }
@@ -313,6 +338,7 @@ bool compareCase(int baud, int lines, int turnaroundMs, int blockMs, int runs)
     const QStringList c{QString::number(baud), QString::number(lines), QString::number(turnaroundMs),
                         QString::number(blockMs)};
     std::vector<double> programTime, programCpu, bareTime, bareCpu, timeRatio, cpuRatio, windowRatio, logOn;
+    std::vector<double> linesTimeRatio, linesCpuRatio;
     qint64 peak = 0;
     bool complete = true;
     for (int run = 0; run < runs; ++run) {
@@ -332,16 +358,22 @@ bool compareCase(int baud, int lines, int turnaroundMs, int blockMs, int runs)
         bareCpu.push_back(bare->cpu);
         timeRatio.push_back(program->seconds / bare->seconds);
         cpuRatio.push_back(program->cpu / std::max(bare->cpu, 1e-6));
+        linesTimeRatio.push_back(program->linesSeconds / bare->linesSeconds);
+        linesCpuRatio.push_back(program->linesCpu / std::max(bare->linesCpu, 1e-6));
     }
     const double wire = lines * (CharsPerLine * 10.0 / baud + RepliesPerLine * turnaroundMs / 1000.0);
-    std::printf("| %6d | %5d | %2d ms | %s | %7.2f s (%.2f) | %7.2f s | %.3f (%.3f-%.3f) | %.3f | %.2f (%.2f-%.2f) "
+    const auto range = [](const std::vector<double> &v) {
+        return QStringLiteral("%1 (%2-%3)")
+            .arg(median(v), 0, 'f', 3)
+            .arg(*std::min_element(v.begin(), v.end()), 0, 'f', 3)
+            .arg(*std::max_element(v.begin(), v.end()), 0, 'f', 3);
+    };
+    std::printf("| %6d | %5d | %2d ms | %s | %7.2f s (%.2f) | %7.2f s | %s | %.3f | %s | %s | %s "
                 "| %.3f | %.2f s | %6lld KiB |%s\n",
                 baud, lines, turnaroundMs, blockMs > 0 ? qPrintable(QStringLiteral("%1 ms").arg(blockMs)) : "each byte",
-                median(programTime), spread(programTime), median(bareTime),
-                median(timeRatio), *std::min_element(timeRatio.begin(), timeRatio.end()),
-                *std::max_element(timeRatio.begin(), timeRatio.end()), median(programTime) / wire,
-                median(cpuRatio), *std::min_element(cpuRatio.begin(), cpuRatio.end()),
-                *std::max_element(cpuRatio.begin(), cpuRatio.end()), median(windowRatio), median(logOn), peak,
+                median(programTime), spread(programTime), median(bareTime), qPrintable(range(timeRatio)),
+                median(programTime) / wire, qPrintable(range(cpuRatio)), qPrintable(range(linesTimeRatio)),
+                qPrintable(range(linesCpuRatio)), median(windowRatio), median(logOn), peak,
                 complete ? "" : " INCOMPLETE");
     std::fflush(stdout);
     return true;
@@ -404,8 +436,9 @@ int main(int argc, char **argv)
                 "client doing the same exchange on the same line; median of %d runs (spread), load %.2f:\n\n",
                 runs, loadAverage());
     std::printf("| Baud | Lines | Turnaround | Delivery | Tool | Bare client | Time tool / bare | Time / wire model "
-                "| CPU tool / bare | Window / tool | Log On to header | Peak memory |\n"
-                "|---|---|---|---|---|---|---|---|---|---|---|---|\n");
+                "| CPU tool / bare | Data lines only: time | Data lines only: CPU | Window / tool | Log On to header "
+                "| Peak memory |\n"
+                "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n");
     std::fflush(stdout);
     int failures = 0;
     // Baud, lines, turnaround, delivery in blocks of (0: each byte when due).
