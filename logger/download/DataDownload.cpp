@@ -55,6 +55,7 @@ private:
     bool m_released = false;
     bool m_ok = true;
 };
+
 const QString CrLf = QStringLiteral("\r\n");
 const QString Cr = QStringLiteral("\r");
 const QString ResumeTitle = QStringLiteral("Resume Download");
