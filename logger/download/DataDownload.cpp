@@ -412,10 +412,6 @@ void DataDownload::readMemory(Run &run)
     ScanRows rows(run.rows, rowSink());
     for (run.address = 0; run.address < run.endAddress; run.address += LineBytes) {
         Q_EMIT progressChanged(run.address, run.endAddress - run.address);
-        // Lets the windows (the cancel button) in without waiting for anything.
-        // A line read from the logger does so while its reply is on the line.
-        if (run.resume && run.address < run.resume->address())
-            m_loop.yieldUntil(m_loop.elapsedNs());
         QString line;
         LineWrites lineWrites(m_files, m_tidy);
         if (m_state.commAbort || !readLine(run, run.address, &line)) {
@@ -466,10 +462,14 @@ void DataDownload::readMemory(Run &run)
 // The line goes into the RAW file as read, before any row is made from it.
 bool DataDownload::readLine(const Run &run, qint64 address, QString *line)
 {
-    if (run.resume && address < run.resume->address())
+    if (run.resume && address < run.resume->address()) {
+        // Lets the windows (the cancel button) in without waiting for anything,
+        // as a line read from the logger does while its reply is on the line.
+        m_loop.yieldUntil(m_loop.elapsedNs());
         *line = run.resume->raw.dataLines[address / LineBytes].text;
-    else
+    } else {
         *line = m_transport.lineReader().fnReadHexDatae(fnHex6(qint32(address)));
+    }
     if (line->isEmpty() || m_state.commAbort)
         return false;
     return store(*line, QString());

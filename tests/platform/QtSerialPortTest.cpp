@@ -49,23 +49,32 @@ void waitFor(QtEventLoop &loop, const std::function<bool()> &done, int ms = 5000
     while (!done() && loop.elapsedNs() < end)
         loop.yieldUntil(end);
 }
+
+// The port named on the near end of a fresh pair, not yet open.
+class QtSerialPortOnPty : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!pty.ok())
+            GTEST_SKIP() << "no pseudo-terminal here";
+        port.setPortName(pty.path());
+    }
+
+    PseudoTerminal pty;
+    QtEventLoop loop;
+    QtSerialPort port;
+};
 #endif
 
 } // namespace
 
+#ifdef Q_OS_LINUX
+
 // Qt announces no bytes inside the receive handler, but keeps taking them in:
 // what arrives while the handler waits is all there once it is read.
-TEST(QtSerialPort, BytesArrivingWhileTheReceiveHandlerWaitsAreKept)
+TEST_F(QtSerialPortOnPty, BytesArrivingWhileTheReceiveHandlerWaitsAreKept)
 {
-#ifndef Q_OS_LINUX
-    GTEST_SKIP() << "needs a pseudo-terminal";
-#else
-    PseudoTerminal pty;
-    if (!pty.ok())
-        GTEST_SKIP() << "no pseudo-terminal here";
-    QtEventLoop loop;
-    QtSerialPort port;
-    port.setPortName(pty.path());
     ASSERT_TRUE(port.open());
     port.applySettings("9600,N,8,1");
 
@@ -94,24 +103,14 @@ TEST(QtSerialPort, BytesArrivingWhileTheReceiveHandlerWaitsAreKept)
     EXPECT_EQ(received, "first\rsecond\r");
     EXPECT_EQ(maxDepth, 1) << "no receive event inside the receive handler";
     EXPECT_GE(waitingAfterWait, 7) << "bytes were taken in while the handler waited";
-#endif
 }
 
 // The blocking wait a command uses while the logger answers: every arrival
 // is delivered in order, the wait ends when the caller has enough, a silent
 // line hands the wait back to the event loop, and it is refused where it
 // could overtake or re-enter the port's own delivery.
-TEST(QtSerialPort, WaitingForBytesDeliversEachArrivalAndLeavesSilenceToTheEventLoop)
+TEST_F(QtSerialPortOnPty, WaitingForBytesDeliversEachArrivalAndLeavesSilenceToTheEventLoop)
 {
-#ifndef Q_OS_LINUX
-    GTEST_SKIP() << "needs a pseudo-terminal";
-#else
-    PseudoTerminal pty;
-    if (!pty.ok())
-        GTEST_SKIP() << "no pseudo-terminal here";
-    QtEventLoop loop;
-    QtSerialPort port;
-    port.setPortName(pty.path());
     ASSERT_TRUE(port.open());
 
     QByteArray received;
@@ -126,7 +125,7 @@ TEST(QtSerialPort, WaitingForBytesDeliversEachArrivalAndLeavesSilenceToTheEventL
     });
     const auto lineEnded = [&] { return received.endsWith('\r'); };
 
-    std::thread logger([&pty] {
+    std::thread logger([this] {
         for (const char c : QByteArray("e00A0#12\r")) {
             std::this_thread::sleep_for(std::chrono::milliseconds(3));
             pty.send(QByteArray(1, c));
@@ -155,24 +154,14 @@ TEST(QtSerialPort, WaitingForBytesDeliversEachArrivalAndLeavesSilenceToTheEventL
     hold = false;
     EXPECT_TRUE(port.waitForBytes(1000, lineEnded));
     EXPECT_EQ(received, "firstsecond\r");
-#endif
 }
 
 // A pseudo-terminal has no modem lines: it is used on its data lines alone,
 // with CTS read as ready, and asking for DTR raises no error event.
-TEST(QtSerialPort, DeviceWithoutModemLinesReadsReadyAndRaisesNothing)
+TEST_F(QtSerialPortOnPty, DeviceWithoutModemLinesReadsReadyAndRaisesNothing)
 {
-#ifndef Q_OS_LINUX
-    GTEST_SKIP() << "needs a pseudo-terminal";
-#else
-    PseudoTerminal pty;
-    if (!pty.ok())
-        GTEST_SKIP() << "no pseudo-terminal here";
-    QtEventLoop loop;
-    QtSerialPort port;
     QList<Port::Event> events;
     port.setEventHandler([&](Port::Event event) { events.append(event); });
-    port.setPortName(pty.path());
     ASSERT_TRUE(port.open());
     port.setDtr(true);
     port.setRts(true);
@@ -180,8 +169,9 @@ TEST(QtSerialPort, DeviceWithoutModemLinesReadsReadyAndRaisesNothing)
     waitFor(loop, [] { return false; }, 100);
     EXPECT_TRUE(events.isEmpty());
     EXPECT_FALSE(port.hasModemLines());
-#endif
 }
+
+#endif
 
 TEST(QtSerialPort, ClosedPortReadsNoLines)
 {
